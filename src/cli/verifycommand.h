@@ -1,0 +1,51 @@
+#pragma once
+
+#include "cli/commandline.h"
+#include "sfv/crcsource.h"
+
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class TInterruptWatcher;
+
+inline constexpr int kExitVerified = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// One run of checkwell-verify over the SFV files of its arguments.
+class TVerifyCommand {
+ public:
+  // programPath locates Checkwell's configuration when no --config is given;
+  // interrupts (optional) stops the run on Ctrl-C.
+  TVerifyCommand(const TVerifyCommandLine& commandLine, const std::string& programPath,
+                 std::FILE* out, std::FILE* err, const TInterruptWatcher* interrupts = nullptr);
+  ~TVerifyCommand();
+  TVerifyCommand(const TVerifyCommand&) = delete;
+  TVerifyCommand& operator=(const TVerifyCommand&) = delete;
+
+  // The exit status: 0 all verified or accepted, 1 a failure, 2 a bad argument,
+  // 128 + signal when interrupted.
+  int Run();
+
+ private:
+  bool LoadRules();
+  TCRCSource& SourceFor(const std::string& sfvPath);
+  void Problem(const std::string& text) const;
+
+  const TVerifyCommandLine& commandLine_;
+  std::string programPath_;
+  std::FILE* out_;
+  std::FILE* err_;
+  const TInterruptWatcher* interrupts_;
+  pugi::xml_document config_;
+  std::atomic<std::uint64_t> bytes_{0};
+  std::map<int, std::unique_ptr<TParallelCRCSource>> sources_;  // by thread count
+  std::unordered_map<std::string, bool> rotationalFolders_;
+};
