@@ -1,11 +1,11 @@
 #include "manager/managerdisplay.h"
 
 #include "manager/sfvlist.h"
+#include "sfv/sfventries.h"
 #include "support/strings.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -89,14 +89,23 @@ std::string SummaryText(const TSummaryCounts& counts) {
 }
 
 std::string FileDetailsTipText(const std::string& fileDetailsXML, const std::string& path) {
-  if (fileDetailsXML.empty()) return {};
-  pugi::xml_document details;
-  if (!details.load_string(fileDetailsXML.c_str())) return {};
+  std::vector<TSFVEntry> entries;
+  try {
+    entries = ReadFileDetails(fileDetailsXML);
+  } catch (const std::runtime_error&) {
+    return {};
+  }
+  if (entries.empty()) return {};
   std::vector<std::string> lines;
-  for (const pugi::xml_node entry : details.document_element().children()) {
-    if (entry.type() != pugi::node_element) continue;
-    std::string_view name = entry.attribute("name").value();
-    if (StartsWithASCII(name, path)) name.remove_prefix(path.size());
+  for (const TSFVEntry& entry : entries) {
+    std::string_view name = entry.Name;
+    std::string unreadable;
+    if (!entry.Readable) {
+      unreadable = "Line " + std::to_string(entry.Line) + ": " + entry.Name;
+      name = unreadable;
+    } else if (StartsWithASCII(name, path)) {
+      name.remove_prefix(path.size());
+    }
     lines.push_back(std::string(kPad) + std::string(name) + std::string(kPad));
   }
   std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {

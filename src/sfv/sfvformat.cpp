@@ -128,6 +128,11 @@ bool HoldsNULBeforeEnd(std::string_view text) {
 
 namespace {
 
+bool IsBlank(std::string_view line) {
+  return std::all_of(line.begin(), line.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
 bool ReadSFVWith(const std::string& text, const std::string& folder, TActionCache&& actions,
                  bool& mine, const TSFVEntryEvent& onEntry) {
   if (HoldsNULBeforeEnd(text)) return false;
@@ -139,22 +144,41 @@ bool ReadSFVWith(const std::string& text, const std::string& folder, TActionCach
   mine = !content.empty() && firstLine.find(kProductName) != std::string_view::npos;
   try {
     std::string name = folder;
+    std::string literal;
+    int number = 0;
     ForEachLine(content, [&](std::string_view line) {
-      if (IsComment(line)) return;
+      ++number;
+      if (IsComment(line) || IsBlank(line)) return;
+      TSFVLine entry;
+      entry.Number = number;
       // The last space of the line as read separates name and CRC, so names may
       // hold spaces and a trailing space leaves the CRC empty. Lines without a
       // space are split at their last tab, as other SFV tools read them.
       std::size_t space = line.rfind(' ');
       if (space == std::string_view::npos) space = line.rfind('\t');
-      if (space == std::string_view::npos) return;
-      // SFVs made on Windows separate folders with a backslash.
+      if (space == std::string_view::npos) {
+        // Skipping it would let a list cut or garbled here pass as good.
+        entry.Readable = false;
+        entry.Name = line;
+        onEntry(entry);
+        return;
+      }
       name.resize(folder.size());
       name.append(line.substr(0, space));
-      std::replace(name.begin() + static_cast<std::ptrdiff_t>(folder.size()), name.end(), '\\',
-                   '/');
+      literal.clear();
+      const auto listed = name.begin() + static_cast<std::ptrdiff_t>(folder.size());
+      if (std::find(listed, name.end(), '\\') != name.end()) {
+        literal = name;
+        // SFVs made on Windows separate folders with a backslash.
+        std::replace(listed, name.end(), '\\', '/');
+      }
       const std::optional<std::string>& action = actions.ActionFor(name);
       const bool hasAction = action && !action->empty() && *action != kActionNormal;
-      onEntry(name, line.substr(space + 1, 8), hasAction ? *action : std::string());
+      entry.Name = name;
+      entry.Literal = literal;
+      entry.CRC = line.substr(space + 1);
+      if (hasAction) entry.ActionText = *action;
+      onEntry(entry);
     });
     return true;
   } catch (const std::bad_alloc&) {
@@ -173,16 +197,24 @@ bool ParseSFVInto(const std::string& text, const std::string& folder, const TRul
   try {
     pugi::xml_node root = fileDetails.append_child("fileDetails");
     Require(static_cast<bool>(root));
-    const bool parsed =
-        ReadSFV(text, folder, rules, mine,
-                [&root](const std::string& name, std::string_view crc, const std::string& action) {
-                  pugi::xml_node file = root.append_child("file");
-                  Require(file.append_attribute("name").set_value(name.c_str()));
-                  Require(file.append_attribute("CRC").set_value(crc.data(), crc.size()));
-                  if (!action.empty()) {
-                    Require(file.append_attribute("action").set_value(action.c_str()));
-                  }
-                });
+    const bool parsed = ReadSFV(text, folder, rules, mine, [&root](const TSFVLine& line) {
+      const auto set = [](pugi::xml_node node, const char* attribute, std::string_view value) {
+        Require(node.append_attribute(attribute).set_value(value.data(), value.size()));
+      };
+      if (!line.Readable) {
+        pugi::xml_node unreadable = root.append_child(kUnreadableElement);
+        Require(static_cast<bool>(unreadable));
+        set(unreadable, kLineAttribute, std::to_string(line.Number));
+        set(unreadable, kTextAttribute, line.Name);
+        return;
+      }
+      pugi::xml_node file = root.append_child(kFileElement);
+      Require(static_cast<bool>(file));
+      set(file, kNameAttribute, line.Name);
+      set(file, kCRCAttribute, line.CRC);
+      if (!line.ActionText.empty()) set(file, kActionAttribute, line.ActionText);
+      if (!line.Literal.empty()) set(file, kLiteralAttribute, line.Literal);
+    });
     if (!parsed) fileDetails.reset();
     return parsed;
   } catch (const std::bad_alloc&) {
@@ -254,7 +286,15 @@ std::string FormatSFV(const pugi::xml_node& root, const std::string& folder,
   std::string entries;
   for (const pugi::xml_node& file : root.children("file")) {
     if (IsDroppedOnWrite(file)) continue;
-    const std::string name = file.attribute("name").value();
+    // A name listed with backslashes is written as listed (a file of that literal
+    // name may be the one the list means), unless it was renamed since.
+    std::string name = file.attribute(kNameAttribute).value();
+    std::string literal = file.attribute(kLiteralAttribute).value();
+    if (!literal.empty()) {
+      std::string separated = literal;
+      std::replace(separated.begin(), separated.end(), '\\', '/');
+      if (separated == name) name = std::move(literal);
+    }
     // Files in the SFV's folder and below are listed relative to it; others keep
     // their full path.
     const std::string writtenName = StartsText(name, folder) ? name.substr(folder.size()) : name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sfv/extensionrules.h"
+#include "sfv/sfventries.h"
 #include "support/datetime.h"
 #include "support/files.h"
 #include "support/report.h"
@@ -12,7 +13,14 @@
 #include <string_view>
 
 // SFV text is bytes in and bytes out; names stay raw bytes. A backslash in a
-// listed name is a folder separator and is stored and written as "/".
+// listed name is a folder separator: `name` has "/" in its place, and the name as
+// listed is kept in `listedAs` (a file of that literal name is checked when no
+// such folder exists) and written back as listed.
+//
+// A line that is neither blank, nor a comment, nor an entry is kept in the
+// document as an `unreadable` element with its line number and text: such a list
+// cannot be verified. The CRC field is kept whole, so that a damaged one (longer
+// than eight characters, or holding other than hex digits) is seen as such.
 
 // Parses SFV text. folder ends with "/". Returns false (and leaves fileDetailsXML
 // empty) on any failure, such as a NUL byte before the end of the text, but one:
@@ -32,10 +40,19 @@ bool ParseSFV(const std::string& text, const std::string& folder, const TExtensi
 bool ParseSFV(const std::string& text, const std::string& folder, const TExtensionRules& rules,
               pugi::xml_document& fileDetails, bool& mine);
 
-// One entry as ParseSFV reads it: the full name, the CRC text as listed (at most 8
-// characters) and the extension rule's action (empty when none applies).
-using TSFVEntryEvent =
-    std::function<void(const std::string& name, std::string_view crc, const std::string& action)>;
+// One line of an SFV that is neither blank nor a comment, as ReadSFV reads it. The
+// views last until the callback returns.
+struct TSFVLine {
+  int Number = 0;        // 1-based
+  bool Readable = true;  // false: no blank or tab parts a name from a CRC
+  // The full path with "/" between folders; for an unreadable line its text.
+  std::string_view Name;
+  // The full path as listed, when it holds a backslash; else empty.
+  std::string_view Literal;
+  std::string_view CRC;         // the whole field after the separator, as listed
+  std::string_view ActionText;  // the extension rule's action; empty when none applies
+};
+using TSFVEntryEvent = std::function<void(const TSFVLine& line)>;
 // ParseSFV without a document, for callers that keep only what they need of each
 // entry: a list of millions of entries then costs little more than its text.
 bool ReadSFV(const std::string& text, const std::string& folder, const pugi::xml_document& config,

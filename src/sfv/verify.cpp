@@ -77,24 +77,30 @@ class TVerification {
   // writes the document's text into text: a complete run gives its `file` elements
   // the `timestamp` and `size` of their files there, so the document can go now.
   void Collect(const pugi::xml_document& document, std::string& text) {
-    for (const pugi::xml_node file : document.document_element().children("file")) {
-      Add(file.attribute("name").value(), file.attribute("CRC").value(),
-          static_cast<bool>(file.attribute("action")));
+    for (const pugi::xml_node node : document.document_element().children()) {
+      const std::string_view element = node.name();
+      if (element == kUnreadableElement) {
+        AddUnreadable(node.attribute(kLineAttribute).as_int(),
+                      node.attribute(kTextAttribute).value());
+      } else if (element == kFileElement) {
+        Add(node.attribute(kNameAttribute).value(), node.attribute(kLiteralAttribute).value(),
+            node.attribute(kCRCAttribute).value(),
+            static_cast<bool>(node.attribute(kActionAttribute)));
+      }
     }
     if (options_.ReturnFileDetails) {
       details_.Write(document, text);
-      found_.resize(entries_.size());
+      found_.resize(files_);
     }
   }
 
-  // Takes one entry of a run without a document.
-  void Add(std::string_view name, const std::string& crc, bool ignored) {
-    TEntry& entry = entries_.emplace_back();
-    entry.crc = ListedCRCValue(crc);
-    entry.ignored = ignored;
-    TPackedStrings& names = ignored ? ignoredNames_ : *names_;
-    entry.name = static_cast<std::uint32_t>(names.Size());
-    names.Add(name);
+  // Takes one line of a run without a document.
+  void Add(const TSFVLine& line) {
+    if (line.Readable) {
+      Add(line.Name, line.Literal, line.CRC, !line.ActionText.empty());
+    } else {
+      AddUnreadable(line.Number, line.Name);
+    }
   }
 
   // collected: the text Collect wrote, or none.
@@ -116,7 +122,8 @@ class TVerification {
       foundAs_.clear();
       if (source_) source_->Announce({});
       names_.reset();
-      ignoredNames_ = TPackedStrings();
+      otherNames_ = TPackedStrings();
+      literals_.clear();
       std::string completed = Completed(*collected);
       std::vector<TFound>().swap(found_);
       if (view_ && options_.ViewTakesFileDetails) {
@@ -132,14 +139,43 @@ class TVerification {
  private:
   using TStop = std::optional<TVerifyResult>;
 
-  // Each entry's name lies in names_, or in ignoredNames_ when it is ignored.
+  enum class TKind : std::uint8_t {
+    Checked,
+    Ignored,     // an extension rule gives it an action
+    BadCRC,      // its CRC field is no CRC
+    Unreadable,  // a line that is no entry; its name is the line's text
+  };
+  // Each entry's name lies in names_ when it is checked, else in otherNames_.
   struct TEntry {
     std::int64_t knownSize = -1;  // as the presence pass found the file; -1 unless regular
     std::uint32_t crc = 0;        // as listed
     std::uint32_t name = 0;
+    std::uint32_t file = 0;  // among the `file` elements; the line number when unreadable
     int row = -1;
-    bool ignored = false;
+    TKind kind = TKind::Checked;
   };
+
+  void Add(std::string_view name, std::string_view literal, std::string_view crc, bool ignored) {
+    TEntry& entry = entries_.emplace_back();
+    const std::optional<std::uint32_t> listed = ListedCRC(crc);
+    entry.kind = ignored ? TKind::Ignored : listed ? TKind::Checked : TKind::BadCRC;
+    entry.crc = listed.value_or(0);
+    entry.file = files_++;
+    TPackedStrings& names = entry.kind == TKind::Checked ? *names_ : otherNames_;
+    entry.name = static_cast<std::uint32_t>(names.Size());
+    names.Add(name);
+    if (!literal.empty() && entry.kind == TKind::Checked) {
+      literals_.emplace(entries_.size() - 1, std::string(literal));
+    }
+  }
+
+  void AddUnreadable(int line, std::string_view text) {
+    TEntry& entry = entries_.emplace_back();
+    entry.kind = TKind::Unreadable;
+    entry.file = static_cast<std::uint32_t>(line);
+    entry.name = static_cast<std::uint32_t>(otherNames_.Size());
+    otherNames_.Add(text);
+  }
 
   // What the presence pass found of an entry's file, for the completed text.
   struct TFound {
@@ -162,20 +198,46 @@ class TVerification {
   }
 
   std::string_view Name(const TEntry& entry) const {
-    return entry.ignored ? ignoredNames_[entry.name] : (*names_)[entry.name];
+    return entry.kind == TKind::Checked ? (*names_)[entry.name] : otherNames_[entry.name];
+  }
+
+  static TFileStatus ListedStatus(TKind kind) {
+    switch (kind) {
+      case TKind::Checked:
+        return TFileStatus::Waiting;
+      case TKind::Ignored:
+        return TFileStatus::Ignored;
+      case TKind::BadCRC:
+        return TFileStatus::BadCRC;
+      case TKind::Unreadable:
+        return TFileStatus::Unreadable;
+    }
+    return TFileStatus::Unreadable;
+  }
+
+  void AppendRow(TEntry& entry) {
+    const std::string_view name = Name(entry);
+    entry.row = view_->AppendRow();
+    if (entry.kind == TKind::Unreadable) {
+      view_->SetFilename(entry.row,
+                         "Line " + std::to_string(entry.file) + ": " + std::string(name));
+      view_->SetPath(entry.row, ExtractFilePath(sfvPath_));
+      view_->SetLineNumber(entry.row, static_cast<int>(entry.file));
+    } else {
+      view_->SetFilename(entry.row, ExtractFileName(name));
+      view_->SetPath(entry.row, ExtractFilePath(name));
+    }
+    view_->SetStatus(entry.row, ListedStatus(entry.kind));
   }
 
   TStop ListingPass() {
     for (TEntry& entry : entries_) {
-      if (view_) {
-        const std::string_view name = Name(entry);
-        entry.row = view_->AppendRow();
-        view_->SetFilename(entry.row, ExtractFileName(name));
-        view_->SetPath(entry.row, ExtractFilePath(name));
-        view_->SetStatus(entry.row, entry.ignored ? TFileStatus::Ignored : TFileStatus::Waiting);
-      }
-      if (entry.ignored) result_ = vrAccepted;
+      if (view_) AppendRow(entry);
+      if (entry.kind == TKind::Ignored && result_ == vrVerifiedOK) result_ = vrAccepted;
+      if (entry.kind == TKind::BadCRC || entry.kind == TKind::Unreadable) result_ = vrFailed;
     }
+    // Such a list fails whatever its files hold.
+    if (!view_ && result_ == vrFailed) return vrFailed;
     if (view_) view_->Repaint();
     return YieldAndAskAbort();
   }
@@ -183,10 +245,16 @@ class TVerification {
   TStop PresencePass() {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       TEntry& entry = entries_[i];
-      if (entry.ignored) continue;
+      if (entry.kind != TKind::Checked) continue;
       TFoundFile found;
       const std::string_view name = Name(entry);
-      const TLookupStatus lookup = Source().Find(name, found, poll_);
+      TLookupStatus lookup = Source().Find(name, found, poll_);
+      // A name listed with backslashes means folders when they exist, else the
+      // file of that very name.
+      if (const auto literal = literals_.find(i);
+          lookup == TLookupStatus::NotFound && literal != literals_.end()) {
+        lookup = Source().Find(literal->second, found, poll_);
+      }
       if (lookup == TLookupStatus::Aborted) return vrAborted;
       if (lookup == TLookupStatus::NotFound) {
         result_ = vrFailed;
@@ -197,7 +265,7 @@ class TVerification {
       }
       const TTimestamps::TStamp& timestamp = timestamps_.Of(found.ModifiedTime);
       if (!found_.empty()) {
-        found_[i] = TFound{found.ModifiedTime, found.Size};
+        found_[entry.file] = TFound{found.ModifiedTime, found.Size};
         char size[24];
         const std::size_t digits = static_cast<std::size_t>(
             std::to_chars(size, size + sizeof size, found.Size).ptr - size);
@@ -220,7 +288,8 @@ class TVerification {
       const TEntry& entry = entries_[static_cast<std::size_t>(i)];
       if (const auto stop = YieldAndAskAbort()) return stop;
       // With a view, a row that is no longer waiting was not found.
-      if (!entry.ignored && (!view_ || view_->GetStatus(entry.row) == TFileStatus::Waiting)) {
+      if (entry.kind == TKind::Checked &&
+          (!view_ || view_->GetStatus(entry.row) == TFileStatus::Waiting)) {
         if (const auto stop = Check(static_cast<std::size_t>(i))) return stop;
       }
       if (options_.OnProgress) options_.OnProgress(sfvPath_, i + 1, count);
@@ -253,6 +322,7 @@ class TVerification {
       if (!view_) return vrFailed;
     }
     if (!view_) return {};
+    if (rowStatus == TFileStatus::CRCFailed) view_->SetCRCs(entry.row, entry.crc, crc);
     view_->SetStatus(entry.row, rowStatus);
     view_->Repaint();
     return YieldAndAskAbort();
@@ -284,7 +354,9 @@ class TVerification {
   const TCRCWaitPoll poll_ = [this] { return YieldAndAskAbort().has_value(); };
   std::deque<TEntry> entries_;  // grows without copying what it holds
   std::shared_ptr<TPackedStrings> names_ = std::make_shared<TPackedStrings>();
-  TPackedStrings ignoredNames_;
+  TPackedStrings otherNames_;
+  std::uint32_t files_ = 0;                                // `file` elements collected
+  std::unordered_map<std::size_t, std::string> literals_;  // by entry
   TFileDetailsText details_;
   std::vector<TFound> found_;  // by entry, when the completed text is taken
   std::size_t added_ = 0;      // at most, by the found files' values
@@ -329,6 +401,10 @@ const char* FileStatusText(TFileStatus status) {
       return "CRC Failed";
     case TFileStatus::OK:
       return "OK";
+    case TFileStatus::BadCRC:
+      return "Invalid CRC";
+    case TFileStatus::Unreadable:
+      return "Can't parse line";
   }
   return "";
 }
@@ -336,14 +412,11 @@ const char* FileStatusText(TFileStatus status) {
 TFileStatus FileStatusFromText(std::string_view text) {
   for (const TFileStatus status :
        {TFileStatus::Waiting, TFileStatus::Ignored, TFileStatus::NotFound, TFileStatus::Running,
-        TFileStatus::NoCRC, TFileStatus::CRCFailed, TFileStatus::OK}) {
+        TFileStatus::NoCRC, TFileStatus::CRCFailed, TFileStatus::OK, TFileStatus::BadCRC,
+        TFileStatus::Unreadable}) {
     if (text == FileStatusText(status)) return status;
   }
   return TFileStatus::None;
-}
-
-std::uint32_t ListedCRCValue(const std::string& text) {
-  return static_cast<std::uint32_t>(HexToInt(text));
 }
 
 TVerifyResult VerifyFileDetails(std::string& fileDetailsXML, const std::string& sfvPath,
@@ -375,10 +448,7 @@ TVerifyResult VerifySFVText(const std::string& text, std::string* handedOver,
   // A caller that keeps no text is spared the document: the entries alone take a
   // fraction of its memory.
   if (!options.ReturnFileDetails) {
-    const auto add = [&verification](const std::string& name, std::string_view crc,
-                                     const std::string& action) {
-      verification.Add(name, std::string(crc), !action.empty());
-    };
+    const auto add = [&verification](const TSFVLine& line) { verification.Add(line); };
     if (!ReadSFV(text, folder, rules, mine, add)) return vrFailed;
     if (handedOver) std::string().swap(*handedOver);
     return verification.Run(nullptr, fileDetailsXML);

@@ -20,17 +20,20 @@ const char* VerifyResultText(TVerifyResult result);
 // no status yet.
 enum class TFileStatus : std::uint8_t {
   None,
-  Waiting,    // not checksummed yet
-  Ignored,    // an extension rule gives the entry an action
-  NotFound,   // the directory search found no such file
-  Running,    // being checksummed
-  NoCRC,      // found, but its CRC could not be computed
-  CRCFailed,  // the computed CRC differs from the listed one
-  OK,         // the computed CRC equals the listed one
+  Waiting,     // not checksummed yet
+  Ignored,     // an extension rule gives the entry an action
+  NotFound,    // the directory search found no such file
+  Running,     // being checksummed
+  NoCRC,       // found, but its CRC could not be computed
+  CRCFailed,   // the computed CRC differs from the listed one
+  OK,          // the computed CRC equals the listed one
+  BadCRC,      // the listed CRC field is no CRC, so the file is never compared
+  Unreadable,  // a line of the SFV that is no entry
 };
 
 // The row text of a status ("Waiting", "Ignored", "File not found", "Running...",
-// "Unable to generate CRC", "CRC Failed", "OK"); empty for None.
+// "Unable to generate CRC", "CRC Failed", "OK", "Invalid CRC", "Can't parse line");
+// empty for None.
 const char* FileStatusText(TFileStatus status);
 // The status a row text stands for; None for any other text.
 TFileStatus FileStatusFromText(std::string_view text);
@@ -59,6 +62,11 @@ class TVerifyView {
   // The folder part of the entry, ending with "/".
   virtual void SetPath(int row, const std::string& folder) = 0;
   virtual void SetStatus(int row, TFileStatus status) = 0;
+  // Before a row's status becomes CRCFailed: the CRC listed and the one computed.
+  virtual void SetCRCs(int /*row*/, std::uint32_t /*listed*/, std::uint32_t /*computed*/) {}
+  // For a row of an unreadable line (named "Line n: " + its text, in the SFV's
+  // folder): its 1-based number.
+  virtual void SetLineNumber(int /*row*/, int /*line*/) {}
   virtual void SetSize(int row, std::int64_t size) = 0;
   // Local time, seconds rounded down to even.
   virtual void SetTimestamp(int row, TDateTime timestamp) = 0;
@@ -96,9 +104,10 @@ struct TVerifyOptions {
 };
 
 // Parses SFV text (ParseSFV, with the configuration's extension rules) and verifies
-// it. fileDetailsXML receives the parsed text, completed with `timestamp` and `size`
-// when the verification runs to its end (with ReturnFileDetails false it stays
-// empty); mine the parser's flag. folder ends with "/".
+// it. A line that is no entry, or an entry whose CRC field is no CRC (see
+// ListedCRC), fails the SFV: without a view before any file is looked up. fileDetailsXML receives
+// the parsed text, completed with `timestamp` and `size` when the verification runs to its end
+// (with ReturnFileDetails false it stays empty); mine the parser's flag. folder ends with "/".
 TVerifyResult VerifySFV(const std::string& text, const std::string& folder,
                         const std::string& fileName, const pugi::xml_document& config,
                         std::string& fileDetailsXML, bool& mine,
@@ -114,8 +123,3 @@ TVerifyResult VerifySFV(std::string&& text, const std::string& folder, const std
 // left unchanged. Throws std::runtime_error when the text is not XML.
 TVerifyResult VerifyFileDetails(std::string& fileDetailsXML, const std::string& sfvPath,
                                 const TVerifyOptions& options = {});
-
-// The value of a listed CRC text: hexadecimal in any letter case, short texts have
-// leading zeros, an empty text is 0; any other character counts as digit -1 and
-// the sum wraps modulo 2^32, which is how such texts have always been compared.
-std::uint32_t ListedCRCValue(const std::string& text);

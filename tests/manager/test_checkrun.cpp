@@ -117,6 +117,21 @@ TEST(CheckRun, AMissingSFVFailsItsRowAndTheRunGoesOn) {
   EXPECT_EQ(f.Statuses(), (std::vector<std::string>{"Verified OK", "Failed", "Failed"}));
 }
 
+// A list with a line that is no entry never passes, even when every file it does
+// list is good; one of nothing but comments does.
+TEST(CheckRun, AnUnreadableLineFailsTheRow) {
+  TRunFixture f;
+  f.AddSet("a", 2);
+  f.tree.Write("a.sfv", f.tree.Read("a.sfv") + "some/example/pathb0c3bbc7\r\n");
+  f.tree.Write("only.sfv", "some/example/pathb0c3bbc7\r\n");
+  f.list.AppendRow(kStatusWaiting, "only.sfv", f.tree.Path(), false, kMarkNormal);
+  f.tree.Write("comments.sfv", "; nothing listed\r\n\r\n");
+  f.list.AppendRow(kStatusWaiting, "comments.sfv", f.tree.Path(), false, kMarkNormal);
+  TCheckRun run(f.list, f.host);
+  run.CheckRows(TRunMode::CheckAll);
+  EXPECT_EQ(f.Statuses(), (std::vector<std::string>{"Failed", "Failed", "Verified OK"}));
+}
+
 // A rule made between two checks (the Extensions window stays open during runs)
 // counts from the next check on.
 TEST(CheckRun, EachCheckTakesTheRulesAsTheyAreThen) {

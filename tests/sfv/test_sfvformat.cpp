@@ -1,4 +1,5 @@
 #include "config/udfxml.h"
+#include "sfv/sfventries.h"
 #include "sfv/sfvformat.h"
 
 #include "common/environment.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -84,11 +86,70 @@ TEST(ParseSFV, SplitsNameAndCRCAtTheLastSpace) {
       "c.bin \r\n");
   ASSERT_TRUE(parsed.ok);
   EXPECT_EQ(parsed.entries, (TEntries{{"/sets/file one.bin", "1a2b3c4d"},
-                                      {"/sets/a.bin", "1A2B3C4D"},
+                                      {"/sets/a.bin", "1A2B3C4D5E"},
                                       {"/sets/b.bin 1A2B3C4D5E", ""},
                                       {"/sets/a.bin;x", "00000000"},
                                       {"/sets/tabbed.bin", "1234ABCD"},
                                       {"/sets/c.bin", ""}}));
+}
+
+// Every line of a list as the one reader hands it to the rest of the program: the
+// entry's name (or an unreadable line's text), its CRC field, its line number, and
+// whether the field is a CRC at all.
+TEST(ParseSFV, EveryLineIsAnEntryACommentABlankOrUnreadable) {
+  struct TLine {
+    bool readable;
+    std::string name, literal, crc;
+    int line;
+    bool validCRC;
+    bool operator==(const TLine&) const = default;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<TLine> lines;
+  } cases[] = {
+      {"a CRC of eight digits", "a 1234abcd", {{true, "/sets/a", "", "1234abcd", 0, true}}},
+      {"fewer digits have leading zeros", "a 0", {{true, "/sets/a", "", "0", 0, true}}},
+      {"more than eight digits", "a DDEAA1071", {{true, "/sets/a", "", "DDEAA1071", 0, false}}},
+      {"eight digits and more",
+       "data1 B2A9E441xyz",
+       {{true, "/sets/data1", "", "B2A9E441xyz", 0, false}}},
+      {"a character no hex digit", "b b0c3bbcz", {{true, "/sets/b", "", "b0c3bbcz", 0, false}}},
+      {"an empty field", "c \r\n", {{true, "/sets/c", "", "", 0, false}}},
+      {"no separator",
+       ";c\r\n\r\nsome/example/pathb0c3bbc7\r\n",
+       {{false, "some/example/pathb0c3bbc7", "", "", 3, false}}},
+      {"blank and comment lines only", "; a\r\n  \t\r\n\r\n;b 1", {}},
+      {"backslashes",
+       "sub\\b.rar 1",
+       {{true, "/sets/sub/b.rar", "/sets/sub\\b.rar", "1", 0, true}}},
+      {"control characters in a name",
+       "a\x01\x7f 1",
+       {{true, "/sets/a\x01\x7f", "", "1", 0, true}}},
+  };
+  for (const auto& c : cases) {
+    std::string xml;
+    bool mine = false;
+    ASSERT_TRUE(ParseSFV(c.text, "/sets/", Config(), xml, mine)) << c.what;
+    std::vector<TLine> lines;
+    for (const TSFVEntry& entry : ReadFileDetails(xml)) {
+      lines.push_back({entry.Readable, entry.Name, entry.Literal, entry.CRC, entry.Line,
+                       ListedCRC(entry.CRC).has_value()});
+    }
+    EXPECT_EQ(lines, c.lines) << c.what;
+  }
+}
+
+TEST(ListedCRC, OneToEightHexDigitsInAnyCase) {
+  const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
+      {"CBF43926", 0xCBF43926u}, {"cbf43926", 0xCBF43926u},
+      {"1234", 0x1234u},         {"0", 0u},
+      {"", std::nullopt},        {"123456789", std::nullopt},
+      {"G", std::nullopt},       {"1G", std::nullopt},
+      {" 1", std::nullopt},
+  };
+  for (const auto& [field, value] : cases) EXPECT_EQ(ListedCRC(field), value) << field;
 }
 
 TEST(ParseSFV, SkipsCommentsAfterLeadingBlanks) {
@@ -229,7 +290,18 @@ TEST(WriteSFV, RoundTripsThroughParse) {
   TEntries expected = first.entries;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(second.entries, expected);
-  EXPECT_NE(tree.Read("set.sfv").find("\r\nsub/b.bin DEADBEEF"), std::string::npos);
+  // A name listed with a backslash is written back as listed, and still means the
+  // same file.
+  EXPECT_NE(tree.Read("set.sfv").find("\r\nsub\\b.bin DEADBEEF"), std::string::npos);
+}
+
+TEST(FormatSFV, ANameListedWithABackslashIsWrittenAsListedUntilRenamed) {
+  pugi::xml_document document;
+  LoadXMLText(document,
+              "<fileDetails><file name='/sets/sub/b.bin' listedAs='/sets/sub\\b.bin' CRC='1'/>"
+              "<file name='/sets/new.bin' listedAs='/sets/old\\x.bin' CRC='2'/></fileDetails>");
+  const std::string text = FormatSFV(document.document_element(), "/sets/", PinnedClock());
+  EXPECT_TRUE(text.ends_with("\r\nsub\\b.bin 1\r\nnew.bin 2")) << text;
 }
 
 TEST(WriteSFV, FailedWriteLeavesTheOldSFVIntact) {

@@ -133,6 +133,8 @@ TEST(FileStatus, EveryStatusHasItsExactTextAndBack) {
       {TFileStatus::NoCRC, "Unable to generate CRC"},
       {TFileStatus::CRCFailed, "CRC Failed"},
       {TFileStatus::OK, "OK"},
+      {TFileStatus::BadCRC, "Invalid CRC"},
+      {TFileStatus::Unreadable, "Can't parse line"},
       {TFileStatus::None, ""},
   };
   for (const auto& [status, text] : cases) {
@@ -145,14 +147,7 @@ TEST(FileStatus, EveryStatusHasItsExactTextAndBack) {
   }
 }
 
-TEST(ListedCRC, HexInAnyCaseWithLeadingZerosImplied) {
-  EXPECT_EQ(ListedCRCValue("CBF43926"), 0xCBF43926u);
-  EXPECT_EQ(ListedCRCValue("cbf43926"), 0xCBF43926u);
-  EXPECT_EQ(ListedCRCValue("1234"), 0x1234u);
-  EXPECT_EQ(ListedCRCValue(""), 0u);
-  // A stray character counts -1 at its place, the sum wraps in 32 bits.
-  EXPECT_EQ(ListedCRCValue("G"), 0xFFFFFFFFu);
-  EXPECT_EQ(ListedCRCValue("1G"), 0x0Fu);
+TEST(VerifyResult, Texts) {
   EXPECT_EQ(VerifyResultText(vrVerifiedOK), std::string("Verified OK"));
   EXPECT_EQ(VerifyResultText(vrAborted), std::string("Aborted"));
 }
@@ -169,7 +164,7 @@ TEST(VerifyWithView, EveryEntryGetsItsOwnStatus) {
   std::string xml =
       Details({Entry(d + "good.bin", "cbf43926"), Entry(d + "bad.bin", "CBF43926"),
                Entry(d + "missing.bin", "CBF43926"), Entry(d + "notes.nfo", "00000000", "IS"),
-               Entry(d + "empty.bin", ""), Entry(d + "folder.bin", "00000000"),
+               Entry(d + "empty.bin", "0"), Entry(d + "folder.bin", "00000000"),
                Entry(d + "readonly.bin", "CBF43926")});
   TRecordingView view;
   std::vector<int> progress;
@@ -441,7 +436,7 @@ TEST(VerifySFVText, ParsesWithTheExtensionRulesAndVerifies) {
       config,
       "<config><extensions><extension value=\".nfo\" action=\"IS\"/></extensions></config>");
   const std::string text =
-      "; made by Checkwell\r\nfile one.bin cbf43926\r\ninfo.nfo 00000000\r\ntiny.bin \n";
+      "; made by Checkwell\r\nfile one.bin cbf43926\r\ninfo.nfo 00000000\r\ntiny.bin 0\n";
   std::string xml;
   bool mine = false;
   EXPECT_EQ(VerifySFV(text, tree.Path(), "set.sfv", config, xml, mine), vrAccepted);
@@ -551,6 +546,48 @@ TEST(ParallelCRCSource, AnswersInOrderWhateverTheThreadCount) {
     ASSERT_EQ(source.Compute({file.Path, file.Size}, crc, {}), TCRCStatus::OK);
     EXPECT_EQ(crc, expected[9]);
   }
+}
+
+// A damaged list never passes: its damaged lines are failed rows, the good entries
+// are still checked with a view, and without one nothing is looked up at all.
+TEST(VerifySFVText, DamagedLinesFailTheSetAndShowAsRows) {
+  TTempTree tree;
+  tree.Write("a.bin", kDigits);
+  tree.Write("empty.bin", "");
+  tree.Write("sub\\lit.bin", kDigits);
+  const std::string d = tree.Path();
+  pugi::xml_document config;
+  config.append_child("config");
+  const std::string text =
+      "a.bin CBF43926\r\nempty.bin \r\n;fine\r\nsome/example/pathb0c3bbc7\r\n"
+      "a.bin CBF439261\r\nsub\\lit.bin CBF43926\r\n";
+  TRecordingView view;
+  TCountingSource source;
+  TVerifyOptions options;
+  options.View = &view;
+  options.CRCSource = &source;
+  std::string xml;
+  bool mine = false;
+  EXPECT_EQ(VerifySFV(text, d, "x.sfv", config, xml, mine, options), vrFailed);
+  EXPECT_THAT(view.Statuses(),
+              ElementsAre(TFileStatus::OK, TFileStatus::BadCRC, TFileStatus::Unreadable,
+                          TFileStatus::BadCRC, TFileStatus::OK));
+  EXPECT_EQ(view.rows[2].fileName, "Line 4: some/example/pathb0c3bbc7");
+  EXPECT_EQ(view.rows[2].path, d);
+  EXPECT_EQ(source.asked, (std::vector<std::string>{d + "a.bin", d + "sub\\lit.bin"}));
+
+  TCountingSource alone;
+  options = {};
+  options.CRCSource = &alone;
+  for (const char* damaged :
+       {"some/example/pathb0c3bbc7", "a.bin DDEAA1071", "a.bin b0c3bbcz", "empty.bin "}) {
+    EXPECT_EQ(VerifySFV("a.bin CBF43926\r\n" + std::string(damaged), d, "x.sfv", config, xml, mine,
+                        options),
+              vrFailed)
+        << damaged;
+  }
+  EXPECT_TRUE(alone.asked.empty());
+  EXPECT_EQ(VerifySFV("empty.bin 0", d, "x.sfv", config, xml, mine, options), vrVerifiedOK);
 }
 
 TEST(VerifySFVText, AnEntryThatCannotBeHashedFailsTheSet) {

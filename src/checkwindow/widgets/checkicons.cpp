@@ -69,6 +69,8 @@ int StatusGlyphIndex(TFileStatus status) {
     case TFileStatus::NotFound:
     case TFileStatus::NoCRC:
     case TFileStatus::CRCFailed:
+    case TFileStatus::BadCRC:
+    case TFileStatus::Unreadable:
       return sgFailed;
   }
   return sgFailed;
@@ -94,6 +96,8 @@ QColor StatusTextColor(TFileStatus status, const QColor& gridText) {
     case TFileStatus::NotFound:
     case TFileStatus::NoCRC:
     case TFileStatus::CRCFailed:
+    case TFileStatus::BadCRC:
+    case TFileStatus::Unreadable:
       return kRed;
   }
   return kRed;

@@ -24,6 +24,8 @@ TStatusCounts CountStatuses(const std::vector<TFileStatus>& statuses) {
       case TFileStatus::Running:
       case TFileStatus::NoCRC:
       case TFileStatus::CRCFailed:
+      case TFileStatus::BadCRC:
+      case TFileStatus::Unreadable:
         ++counts.Failed;
         break;
     }

@@ -1,0 +1,92 @@
+#include "sfv/sfventries.h"
+
+#include "config/udfxml.h"
+#include "sfv/extensionrules.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+struct TActionName {
+  TEntryAction action;
+  std::string_view text;
+};
+
+constexpr std::array<TActionName, 4> kActionNames{{
+    {TEntryAction::None, ""},
+    {TEntryAction::RemoveDelete, kActionIgnoreRemoveDelete},
+    {TEntryAction::Standard, kActionIgnoreStandard},
+    {TEntryAction::RemoveLeave, kActionIgnoreRemoveLeave},
+}};
+
+int LineOf(const pugi::xml_node& node) {
+  const std::string_view text = node.attribute(kLineAttribute).value();
+  int line = 0;
+  std::from_chars(text.data(), text.data() + text.size(), line);
+  return line;
+}
+
+}  // namespace
+
+std::string_view EntryActionText(TEntryAction action) {
+  for (const TActionName& name : kActionNames) {
+    if (name.action == action) return name.text;
+  }
+  return {};
+}
+
+TEntryAction EntryActionFromText(std::string_view text) {
+  if (text.empty() || text == kActionNormal) return TEntryAction::None;
+  for (const TActionName& name : kActionNames) {
+    if (name.text == text) return name.action;
+  }
+  return TEntryAction::Standard;
+}
+
+std::optional<std::uint32_t> ListedCRC(std::string_view field) {
+  if (field.empty() || field.size() > 8) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : field) {
+    std::uint32_t digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<std::uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<std::uint32_t>(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = value << 4 | digit;
+  }
+  return value;
+}
+
+std::vector<TSFVEntry> ReadFileDetails(const std::string& fileDetailsXML) {
+  std::vector<TSFVEntry> entries;
+  if (fileDetailsXML.empty()) return entries;
+  pugi::xml_document document;
+  LoadXMLText(document, fileDetailsXML);
+  for (const pugi::xml_node node : document.document_element().children()) {
+    const bool unreadable = std::strcmp(node.name(), kUnreadableElement) == 0;
+    if (!unreadable && std::strcmp(node.name(), kFileElement) != 0) continue;
+    TSFVEntry& entry = entries.emplace_back();
+    entry.Line = LineOf(node);
+    if (unreadable) {
+      entry.Readable = false;
+      entry.Name = node.attribute(kTextAttribute).value();
+      continue;
+    }
+    entry.Name = node.attribute(kNameAttribute).value();
+    entry.Literal = node.attribute(kLiteralAttribute).value();
+    entry.CRC = node.attribute(kCRCAttribute).value();
+    entry.Action = EntryActionFromText(node.attribute(kActionAttribute).value());
+    entry.Size = node.attribute(kSizeAttribute).value();
+    entry.Timestamp = node.attribute(kTimestampAttribute).value();
+  }
+  return entries;
+}
