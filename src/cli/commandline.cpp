@@ -89,7 +89,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TVerifyCommandL
 }
 
 std::string UsageText() {
-  return R"(Usage: checkwell-verify [OPTION]... PATH...
+  return R"usage(Usage: checkwell-verify [OPTION]... PATH...
 Verifies the files listed in SFV files by their CRC-32.
 Each PATH is an SFV file, or a folder searched with all its sub folders for files
 whose names end in ".sfv" (in any letter case); those are verified in byte order
@@ -109,8 +109,13 @@ path exactly as the SFV names it (carriage returns and line feeds in it are show
 as "?"; on a terminal every control character is shown escaped, e.g. "\x1B"), so
 splitting a line at its first tab always works.
   STATUS<tab>FILE       one per file listed, in the order of its SFV; STATUS is one of
-                        "OK", "CRC Failed", "File not found", "Unable to generate CRC"
-                        or "Ignored" (an extension rule leaves the file alone)
+                        "OK", "CRC Failed (listed 1234ABCD, computed 89ABCDEF)",
+                        "File not found", "Unable to generate CRC", "Invalid CRC"
+                        (the listed CRC is not one to eight hex digits) or "Ignored"
+                        (an extension rule leaves the file alone)
+  Can't parse line N<tab>SFV
+                        one per line of the SFV that is neither an entry, a comment
+                        nor blank (N counts from 1); such an SFV fails
   SFV RESULT<tab>SFV    one per SFV after its files; RESULT is one of "Verified OK",
                         "Failed", "Accepted" (nothing failed, some files ignored) or
                         "Aborted"
@@ -129,5 +134,5 @@ Exit status: 0 when every SFV verified OK or was accepted, 1 when any failed,
 2 for a usage error, an argument that cannot be read or a report that cannot be
 written, 130 when interrupted (Ctrl-C; the SFV being verified then shows
 "Aborted").
-)";
+)usage";
 }

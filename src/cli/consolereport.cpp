@@ -17,6 +17,8 @@ bool IsFinal(TFileStatus status) {
     case TFileStatus::CRCFailed:
     case TFileStatus::NotFound:
     case TFileStatus::NoCRC:
+    case TFileStatus::BadCRC:
+    case TFileStatus::Unreadable:
       return true;
     case TFileStatus::None:
     case TFileStatus::Waiting:
@@ -57,6 +59,9 @@ void TConsoleReport::BeginSFV() {
   folders_.resize(1);
   folderIndex_.clear();
   printed_ = 0;
+  crcs_.clear();
+  lines_.clear();
+  sfvPath_.clear();
 }
 
 int TConsoleReport::AppendRow() {
@@ -84,6 +89,32 @@ void TConsoleReport::SetStatus(int row, TFileStatus status) {
   if (static_cast<std::size_t>(row) == printed_ && IsFinal(status)) PrintReadyRows();
 }
 
+void TConsoleReport::SetCRCs(int row, std::uint32_t listed, std::uint32_t computed) {
+  crcs_[static_cast<std::size_t>(row)] = {listed, computed};
+}
+
+void TConsoleReport::SetLineNumber(int row, int line) {
+  lines_[static_cast<std::size_t>(row)] = line;
+}
+
+const std::string& TConsoleReport::StatusField(std::size_t row, TFileStatus status) {
+  status_.assign(FileStatusText(status));
+  if (status == TFileStatus::Unreadable) {
+    if (const auto line = lines_.find(row); line != lines_.end()) {
+      status_ += ' ';
+      status_ += std::to_string(line->second);
+    }
+  } else if (status == TFileStatus::CRCFailed) {
+    if (const auto crcs = crcs_.find(row); crcs != crcs_.end()) {
+      char values[48];
+      std::snprintf(values, sizeof values, " (listed %08X, computed %08X)", crcs->second.first,
+                    crcs->second.second);
+      status_ += values;
+    }
+  }
+  return status_;
+}
+
 TFileStatus TConsoleReport::GetStatus(int row) const {
   return rows_.at(static_cast<std::size_t>(row)).status;
 }
@@ -94,7 +125,8 @@ std::string_view TConsoleReport::FileName(const TRow& row) const {
 
 void TConsoleReport::PrintReadyRows() {
   while (printed_ < rows_.size() && IsFinal(rows_[printed_].status)) {
-    const TRow& row = rows_[printed_++];
+    const std::size_t index = printed_++;
+    const TRow& row = rows_[index];
     const bool ok = row.status == TFileStatus::OK;
     const bool ignored = row.status == TFileStatus::Ignored;
     filesOK_ += ok;
@@ -102,9 +134,14 @@ void TConsoleReport::PrintReadyRows() {
     filesFailed_ += !ok && !ignored;
     if (progress_) progress_->FileDone();
     if (!quiet_ || (!ok && !ignored)) {
-      path_.assign(folders_[row.folder]);
-      path_ += FileName(row);
-      WriteLine(FileStatusText(row.status), path_);
+      // An unreadable line is no file: its record names the SFV it is in.
+      if (row.status == TFileStatus::Unreadable && !sfvPath_.empty()) {
+        path_.assign(sfvPath_);
+      } else {
+        path_.assign(folders_[row.folder]);
+        path_ += FileName(row);
+      }
+      WriteLine(StatusField(index, row.status), path_);
     }
   }
   if (progress_) progress_->Tick();

@@ -30,11 +30,13 @@ class TConsoleReport final : public TVerifyView {
 
   // TVerifyView
   void ShowView() override {}
-  void AttachSFV(const std::string&) override {}
+  void AttachSFV(const std::string& sfvPath) override { sfvPath_ = sfvPath; }
   int AppendRow() override;
   void SetFilename(int row, const std::string& fileName) override;
   void SetPath(int row, const std::string& folder) override;
   void SetStatus(int row, TFileStatus status) override;
+  void SetCRCs(int row, std::uint32_t listed, std::uint32_t computed) override;
+  void SetLineNumber(int row, int line) override;
   void SetSize(int, std::int64_t) override {}
   void SetTimestamp(int, TDateTime) override {}
   TFileStatus GetStatus(int row) const override;
@@ -52,6 +54,8 @@ class TConsoleReport final : public TVerifyView {
     TFileStatus status = TFileStatus::None;
   };
   std::string_view FileName(const TRow& row) const;
+  // The first field of a row's line: its status, and for a failure what failed.
+  const std::string& StatusField(std::size_t row, TFileStatus status);
   void PrintReadyRows();
   void WriteLine(const std::string& first, const std::string& path);
 
@@ -64,7 +68,11 @@ class TConsoleReport final : public TVerifyView {
   std::vector<std::string> folders_{""};
   std::unordered_map<std::string, std::uint32_t> folderIndex_;
   std::size_t printed_ = 0;
-  std::string line_, path_;
+  std::string line_, path_, status_;
+  std::string sfvPath_;
+  // Only failed rows have these; a list of millions of good files keeps none.
+  std::unordered_map<std::size_t, std::pair<std::uint32_t, std::uint32_t>> crcs_;
+  std::unordered_map<std::size_t, int> lines_;
   // Totals of the whole run.
   int sfvByResult_[4] = {0, 0, 0, 0};
   int filesOK_ = 0, filesIgnored_ = 0, filesFailed_ = 0;

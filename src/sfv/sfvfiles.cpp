@@ -1,5 +1,6 @@
 #include "sfv/sfvfiles.h"
 
+#include "sfv/sfvformat.h"
 #include "support/filedescriptor.h"
 #include "support/strings.h"
 
@@ -67,15 +68,91 @@ void SearchFolder(const std::string& folder, std::vector<std::string>& found,
   for (const std::string& sub : subFolders) SearchFolder(sub, found, problems);
 }
 
+// Lists written as UTF-16 or UTF-32 announce it with a byte-order mark; read as
+// bytes they would be full of NULs. They are read as the UTF-8 text they stand
+// for, with a character no encoding holds (a lone surrogate) as U+FFFD.
+struct TWideEncoding {
+  std::string_view mark;
+  unsigned width;
+  bool bigEndian;
+};
+constexpr TWideEncoding kWideEncodings[] = {
+    // UTF-32 first: its little-endian mark begins with UTF-16's.
+    {std::string_view("\xFF\xFE\0\0", 4), 4, false},
+    {std::string_view("\0\0\xFE\xFF", 4), 4, true},
+    {"\xFF\xFE", 2, false},
+    {"\xFE\xFF", 2, true},
+};
+
+void AppendUTF8(std::string& out, std::uint32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::uint32_t Unit(std::string_view bytes, std::size_t at, const TWideEncoding& encoding) {
+  std::uint32_t value = 0;
+  for (unsigned i = 0; i < encoding.width; ++i) {
+    const auto b =
+        static_cast<unsigned char>(bytes[at + (encoding.bigEndian ? i : encoding.width - 1 - i)]);
+    value = value << 8 | b;
+  }
+  return value;
+}
+
+std::string DecodedWide(std::string_view bytes, const TWideEncoding& encoding) {
+  std::string text;
+  text.reserve(bytes.size());
+  const std::size_t end = bytes.size() - bytes.size() % encoding.width;
+  for (std::size_t at = encoding.mark.size(); at < end; at += encoding.width) {
+    std::uint32_t c = Unit(bytes, at, encoding);
+    if (encoding.width == 2 && c >= 0xD800 && c <= 0xDBFF && at + 2 < end) {
+      const std::uint32_t low = Unit(bytes, at + 2, encoding);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        at += 2;
+      }
+    }
+    AppendUTF8(text, c);
+  }
+  // An odd byte at the end is a character cut short.
+  if (end != bytes.size()) AppendUTF8(text, 0xFFFD);
+  return text;
+}
+
+// Control characters are legal in Linux file names, so lists of such names hold
+// them; a binary file (a picture, an archive) holds them beside NUL bytes. A NUL
+// alone is left to the parse, which names it as the reason.
 bool LooksBinary(const std::string& text) {
-  // Control characters other than the white space of text files mean this is no
-  // list of names. A NUL is left to the parse, which names it as the reason.
+  if (!HoldsNULBeforeEnd(text)) return false;
   const std::string_view sample = std::string_view(text).substr(0, 64 * 1024);
   const std::size_t nul = sample.find('\0');
   return std::any_of(sample.begin(), sample.begin() + std::min(nul, sample.size()), [](char c) {
     const auto b = static_cast<unsigned char>(c);
-    return b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != '\v';
+    return (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != '\v') || b == 0x7F;
   });
+}
+
+void DecodeWideText(std::string& text) {
+  for (const TWideEncoding& encoding : kWideEncodings) {
+    if (std::string_view(text).starts_with(encoding.mark)) {
+      text = DecodedWide(text, encoding);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -143,6 +220,7 @@ bool LoadSFVText(const std::string& path, std::string& text, std::string& proble
     done += static_cast<std::size_t>(n);
   }
   text.resize(done);
+  DecodeWideText(text);
   if (LooksBinary(text)) {
     problem = "is not a text file, so it cannot be an SFV list";
     return false;

@@ -26,5 +26,6 @@ inline constexpr std::size_t kMaxSFVSize = 256u << 20;
 inline constexpr const char* kNoMemoryProblem = "is too large for the memory available";
 
 // Reads an SFV whole. False with a reason (e.g. "cannot be read: Permission
-// denied", "is not a text file") when it cannot serve as an SFV list.
+// denied", "is not a text file") when it cannot serve as an SFV list. Text that
+// begins with a UTF-16 or UTF-32 byte-order mark is handed back as UTF-8.
 bool LoadSFVText(const std::string& path, std::string& text, std::string& problem);

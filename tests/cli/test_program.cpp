@@ -99,16 +99,19 @@ TEST(VerifyProgram, ReportsEveryFileAndFailsOnDamage) {
   TFixture f;
   const TRun run = RunVerifier({f.sfv});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_THAT(run.lines, ElementsAre("OK\t" + f.d + "good.bin", "CRC Failed\t" + f.d + "bad.bin",
-                                     "File not found\t" + f.d + "gone.bin", "SFV Failed\t" + f.sfv,
-                                     Summary(1, 0, 0, 1, 0, 3, 1, 0, 2)));
+  EXPECT_THAT(run.lines,
+              ElementsAre("OK\t" + f.d + "good.bin",
+                          "CRC Failed (listed CBF43926, computed B2288182)\t" + f.d + "bad.bin",
+                          "File not found\t" + f.d + "gone.bin", "SFV Failed\t" + f.sfv,
+                          Summary(1, 0, 0, 1, 0, 3, 1, 0, 2)));
   EXPECT_EQ(run.errors, "");
 
   const TRun quiet = RunVerifier({"--quiet", f.sfv});
   EXPECT_EQ(quiet.exitCode, 1);
   EXPECT_THAT(quiet.lines,
-              ElementsAre("CRC Failed\t" + f.d + "bad.bin", "File not found\t" + f.d + "gone.bin",
-                          "SFV Failed\t" + f.sfv, Summary(1, 0, 0, 1, 0, 3, 1, 0, 2)));
+              ElementsAre("CRC Failed (listed CBF43926, computed B2288182)\t" + f.d + "bad.bin",
+                          "File not found\t" + f.d + "gone.bin", "SFV Failed\t" + f.sfv,
+                          Summary(1, 0, 0, 1, 0, 3, 1, 0, 2)));
 }
 
 TEST(VerifyProgram, GoodAndAcceptedSetsSucceed) {
@@ -137,6 +140,62 @@ TEST(VerifyProgram, GoodAndAcceptedSetsSucceed) {
                                       Summary(2, 1, 1, 0, 0, 3, 2, 1, 0)));
   // Without the rule the notes file is checked, and fails.
   EXPECT_EQ(RunVerifier({tree.Path() + "a/set.SFV"}).exitCode, 1);
+}
+
+// One list per verdict, each against the same files: good.bin (CRC CBF43926),
+// empty.bin (no bytes) and a file whose name holds a backslash.
+TEST(VerifyProgram, NoDamagedListPassesAndEveryListOtherToolsWriteIsRead) {
+  TTempTree tree;
+  const std::string d = tree.Path();
+  tree.Write("good.bin", kDigits);
+  tree.Write("empty.bin", "");
+  tree.Write("sub\\lit.bin", kDigits);
+  tree.Write("c\x01\x7F.bin", kDigits);
+  const struct {
+    const char* what;
+    std::string sfv;
+    int exitCode;
+    std::vector<std::string> lines;  // the records before the SFV's own
+  } cases[] = {
+      {"a CRC of nine digits", "good.bin CBF439261\n", 1, {"Invalid CRC\t" + d + "good.bin"}},
+      {"eight digits and more", "good.bin CBF43926xyz\n", 1, {"Invalid CRC\t" + d + "good.bin"}},
+      {"no hex digit", "good.bin CBF4392z\n", 1, {"Invalid CRC\t" + d + "good.bin"}},
+      {"an empty CRC beside an empty file", "empty.bin \n", 1, {"Invalid CRC\t" + d + "empty.bin"}},
+      {"the CRC of nothing", "empty.bin 0\n", 0, {"OK\t" + d + "empty.bin"}},
+      {"a line without a separator",
+       "good.bin CBF43926\nsome/example/pathb0c3bbc7\n",
+       1,
+       {"OK\t" + d + "good.bin", "Can't parse line 2\t" + d + "list.sfv"}},
+      {"only unreadable lines",
+       "; a\nsome/example/pathb0c3bbc7\n",
+       1,
+       {"Can't parse line 2\t" + d + "list.sfv"}},
+      {"a mismatch",
+       "empty.bin CBF43926\n",
+       1,
+       {"CRC Failed (listed CBF43926, computed 00000000)\t" + d + "empty.bin"}},
+      {"control characters in a name",
+       "c\x01\x7F.bin CBF43926\n",
+       0,
+       {"OK\t" + d + "c\x01\x7F.bin"}},
+      {"UTF-16 with its mark",
+       "\xFF\xFEg\0o\0o\0d\0.\0b\0i\0n\0 \0C\0B\0F\0004\0003\0009\0002\0006\0"s,
+       0,
+       {"OK\t" + d + "good.bin"}},
+      {"a backslash that is no folder", "sub\\lit.bin CBF43926\n", 0, {"OK\t" + d + "sub/lit.bin"}},
+  };
+  for (const auto& c : cases) {
+    const std::string sfv = tree.Write("list.sfv", c.sfv);
+    const TRun run = RunVerifier({sfv});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << run.errors;
+    std::vector<std::string> expected = c.lines;
+    expected.push_back((c.exitCode == 0 ? "SFV Verified OK\t" : "SFV Failed\t") + sfv);
+    ASSERT_FALSE(run.lines.empty()) << c.what;
+    EXPECT_EQ(std::vector<std::string>(run.lines.begin(), run.lines.end() - 1), expected) << c.what;
+  }
+  // Nothing but comments and blank lines is no damage.
+  const TRun comments = RunVerifier({tree.Write("list.sfv", "; a\n\n;b\n")});
+  EXPECT_EQ(comments.exitCode, 0);
 }
 
 TEST(VerifyProgram, AnEntryThatCannotBeHashedFailsTheRun) {

@@ -90,6 +90,12 @@ TEST(PathSearch, FindsSFVsDepthFirstIncludingHiddenOnesAndListsEachOnce) {
   EXPECT_NE(f.list.FileDetails(0).find("a.rar"), std::string::npos);
   // A later search over the same list adds nothing twice.
   EXPECT_EQ(f.Search({"a"}).size(), 2u);
+  // Names that differ in letter case only are two SFVs, each with its own mark.
+  f.tree.Write("a/movie.sfv", kSFV);
+  f.list.AppendMarkEntry(f.list.GetSkipList(), f.Folder() + "a/movie.sfv", "Failed");
+  EXPECT_EQ(f.Search({"a"}),
+            (std::vector<std::string>{"a/Movie.SFV|Waiting|N", "a/b/.hidden.sfv|Waiting|N",
+                                      "a/movie.sfv|Failed|S"}));
 }
 
 TEST(PathSearch, MarkedSFVsComeBackWithTheirStoredStatusAndHiddenOnesOnlyWhenShown) {
@@ -120,7 +126,7 @@ TEST(PathSearch, AnSFVThatCannotBeReadIsAddedWithoutDetails) {
   TSearchFixture f;
   const std::string big = f.tree.Write("big.sfv", "");
   ASSERT_EQ(::truncate(big.c_str(), 300ll << 20), 0);  // beyond what an SFV list may be
-  f.tree.Write("binary.sfv", std::string("\x01\x02\x03", 3));
+  f.tree.Write("binary.sfv", std::string("\x01\x02\0\x03", 4));
   f.tree.Write("good.sfv", kSFV);
   EXPECT_EQ(f.Search({""}).size(), 3u);
   for (int row = 0; row < f.list.RowCount(); ++row)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using namespace std::string_literals;
 
 namespace {
 
@@ -56,7 +58,9 @@ TEST(SFVFiles, OnlyTextOfSensibleSizeIsAnSFV) {
       LoadSFVText(tree.Write("odd.sfv", std::string("a\tb \xe9 0\f\r\n\0\0", 12)), text, problem));
   // A NUL inside is the parse's to refuse, with its own reason.
   EXPECT_TRUE(LoadSFVText(tree.Write("nul.sfv", std::string("a\0b 0", 5)), text, problem));
-  EXPECT_FALSE(LoadSFVText(tree.Write("ctl.sfv", "a.bin \x01\x02"), text, problem));
+  // Control characters beside NULs make a binary file.
+  EXPECT_FALSE(LoadSFVText(tree.Write("ctl.sfv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)),
+                           text, problem));
   EXPECT_THAT(problem, HasSubstr("not a text file"));
   EXPECT_FALSE(LoadSFVText(tree.MakeDir("folder.sfv"), text, problem));
   EXPECT_THAT(problem, HasSubstr("not a regular file"));
@@ -70,4 +74,36 @@ TEST(SFVFiles, OnlyTextOfSensibleSizeIsAnSFV) {
   ASSERT_EQ(::truncate(huge.c_str(), kMaxSFVSize + 1), 0);
   EXPECT_FALSE(LoadSFVText(huge, text, problem));
   EXPECT_THAT(problem, HasSubstr("too large"));
+}
+
+// Lists that other tools write: names with control characters, and text in UTF-16
+// or UTF-32 with a byte-order mark, read as the UTF-8 text they stand for.
+TEST(SFVFiles, ReadsControlCharactersAndWideText) {
+  const std::string nameAndCRC = "\xC3\xA4\x01\x1F\x7F.bin 1\r\n";  // "ä", three controls
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"8-bit", nameAndCRC},
+      {"UTF-16LE", "\xFF\xFE\xE4\0\x01\0\x1F\0\x7F\0.\0b\0i\0n\0 \0001\0\r\0\n\0"s},
+      {"UTF-16BE", "\xFE\xFF\0\xE4\0\x01\0\x1F\0\x7F\0.\0b\0i\0n\0 \0001\0\r\0\n"s},
+      {"UTF-32LE",
+       "\xFF\xFE\0\0\xE4\0\0\0\x01\0\0\0\x1F\0\0\0\x7F\0\0\0.\0\0\0b\0\0\0i\0\0\0n\0\0\0 "
+       "\0\0\0001\0\0\0\r\0\0\0\n\0\0\0"s},
+      {"UTF-32BE",
+       "\0\0\xFE\xFF\0\0\0\xE4\0\0\0\x01\0\0\0\x1F\0\0\0\x7F\0\0\0.\0\0\0b\0\0\0i\0\0\0n\0\0\0 "
+       "\0\0\0001\0\0\0\r\0\0\0\n"s},
+      // A surrogate pair and a lone surrogate (U+FFFD in its place).
+      {"UTF-16 beyond the first plane", "\xFF\xFE\x3D\xD8\x00\xDE\x00\xD8"s},
+  };
+  TTempTree tree;
+  for (const auto& c : cases) {
+    std::string text, problem;
+    EXPECT_TRUE(LoadSFVText(tree.Write("list.sfv", c.bytes), text, problem)) << c.what << problem;
+    if (std::string_view(c.what).starts_with("UTF-16 beyond")) {
+      EXPECT_EQ(text, "\xF0\x9F\x98\x80\xEF\xBF\xBD") << c.what;
+    } else {
+      EXPECT_EQ(text, nameAndCRC) << c.what;
+    }
+  }
 }

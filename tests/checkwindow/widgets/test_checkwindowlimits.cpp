@@ -11,7 +11,8 @@ TEST(CheckWindowLimits, RefusedSFVIsNamedWithItsReasonAndShowsNoRows) {
   TTempTree tree;
   const std::string huge = tree.Write("huge.sfv", "");
   ASSERT_EQ(::truncate(huge.c_str(), kMaxSFVSize + (1 << 20)), 0);  // sparse: costs nothing
-  const std::string binary = tree.Write("binary.sfv", std::string("a.bin\x01\x02 0\r\n"));
+  const std::string binary =
+      tree.Write("binary.sfv", std::string("a.bin\x01\x02 0\r\n\0\0\x01", 14));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {huge, " is too large for an SFV list (257 MiB; the limit is 256 MiB)."},
       {binary, " is not a text file, so it cannot be an SFV list."},
