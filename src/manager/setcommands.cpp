@@ -4,6 +4,8 @@
 #include "config/options.h"
 #include "fileops/shfileoperation.h"
 #include "fileops/ziparchive.h"
+#include "manager/sfvlist.h"
+#include "sfv/sfvfiles.h"
 #include "sfv/sfvformat.h"
 #include "support/debug.h"
 #include "support/files.h"
@@ -28,7 +30,6 @@
 namespace {
 
 constexpr const char* kCR = "\r";
-constexpr const char* kVerifiedOK = "Verified OK";
 
 // Ends the busy mode and repaints whichever way a command leaves.
 class TBusy {
@@ -81,28 +82,6 @@ std::string Canonical(const std::string& folder) {
   std::error_code error;
   const auto path = std::filesystem::weakly_canonical(std::filesystem::path(folder), error);
   return IncludeTrailingPathDelimiter(error ? folder : path.string());
-}
-
-std::vector<std::string> ReadLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n' || c == '\r') {
-      lines.push_back(std::move(line));
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  lines.push_back(std::move(line));
-  return lines;
-}
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -158,12 +137,13 @@ void TSetCommands::MoveOrCopy(TSetMode mode, TSetForm form) {
   for (int n = 0; n < count && !host_.AbortRequested(); ++n) {
     const int row = host_.SelectedRow(n);
     const TSetRow set = host_.Row(row);
-    if (set.Status == "Waiting" || set.Status == "Running..." || set.MovedOrDeleted) continue;
+    if (set.Status == kStatusWaiting || set.Status == kStatusRunning || set.MovedOrDeleted)
+      continue;
     if (!FileExists(set.Path + set.Filename)) {
       ShowWarning(set.Path + set.Filename + " was not found.");
       continue;
     }
-    if (set.Status != kVerifiedOK && set.Status != "Accepted" &&
+    if (set.Status != kStatusVerifiedOK && set.Status != kStatusAccepted &&
         AskQuestion(set.Filename + " is not Verified OK. Continue anyway?") != mrYes)
       continue;
     bool done = false;
@@ -196,7 +176,7 @@ bool TSetCommands::RewriteUnverifiedSFV(const TSetRow& row) {
 bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& destinationFolder) {
   const std::string destination = IncludeTrailingPathDelimiter(destinationFolder);
   const TSetRow set = host_.Row(row);
-  if (set.Status != kVerifiedOK && !RewriteUnverifiedSFV(set)) return false;
+  if (set.Status != kStatusVerifiedOK && !RewriteUnverifiedSFV(set)) return false;
 
   pugi::xml_document details;
   details.load_string(set.FileDetails.c_str());
@@ -215,7 +195,7 @@ bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& dest
   }
   for (const pugi::xml_node file : root.children("file")) {
     const std::string action = file.attribute("action").value();
-    if (action == "IRD" || action == "IRL") continue;
+    if (action == kActionIgnoreRemoveDelete || action == kActionIgnoreRemoveLeave) continue;
     const std::string target = destination + RelativeName(file.attribute("name").value(), set.Path);
     if (FileExists(target)) {
       ShowWarning(Verb(mode) + set.Path + set.Filename + kCR + " would cause " + target +
@@ -246,8 +226,8 @@ bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& dest
   for (const pugi::xml_node file : root.children("file")) {
     const std::string action = file.attribute("action").value();
     const std::string name = file.attribute("name").value();
-    if (action == "IRL") continue;
-    if (action == "IRD") {
+    if (action == kActionIgnoreRemoveLeave) continue;
+    if (action == kActionIgnoreRemoveDelete) {
       if (FileExists(name)) recycle.FilesFrom().push_back(name);
       continue;
     }
@@ -313,7 +293,7 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   const std::string destination = IncludeTrailingPathDelimiter(destinationFolder);
   const TSetRow set = host_.Row(row);
   const std::string archive = destination + ChangeFileExt(set.Filename, ".zip");
-  if (set.Status != kVerifiedOK && !RewriteUnverifiedSFV(set)) return true;
+  if (set.Status != kStatusVerifiedOK && !RewriteUnverifiedSFV(set)) return true;
 
   pugi::xml_document details;
   details.load_string(set.FileDetails.c_str());
@@ -345,8 +325,8 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   for (const pugi::xml_node file : details.child("fileDetails").children("file")) {
     const std::string action = file.attribute("action").value();
     const std::string name = file.attribute("name").value();
-    if (action == "IRL") continue;
-    if (action == "IRD") {
+    if (action == kActionIgnoreRemoveLeave) continue;
+    if (action == kActionIgnoreRemoveDelete) {
       if (FileExists(name)) recycle.FilesFrom().push_back(name);
       continue;
     }
@@ -490,7 +470,7 @@ void TSetCommands::DeleteSets() {
 
 bool TSetCommands::DeleteSet(int row, bool& stop) {
   const TSetRow set = host_.Row(row);
-  if (set.Status == "Running..." || set.MovedOrDeleted) return false;
+  if (set.Status == kStatusRunning || set.MovedOrDeleted) return false;
   const std::string folder = IncludeTrailingPathDelimiter(set.Path);
   const std::string sfvPath = folder + set.Filename;
   if (!FileExists(sfvPath)) {
@@ -504,17 +484,38 @@ bool TSetCommands::DeleteSet(int row, bool& stop) {
   recycle.SetOnReport(ShowReport);
   touchedFolders_.clear();
 
-  for (const std::string& line : ReadLines(ReadTextFile(sfvPath))) {
-    const std::string trimmed = Trimmed(line);
-    if (trimmed.empty() || trimmed[0] == ';') continue;
-    const auto blank = line.rfind(' ');
-    if (blank == std::string::npos) {
-      // Not a list this program understands: nothing more is touched.
+  // Extension rules play no part: the whole set goes.
+  std::string text, problem;
+  std::vector<TSFVEntry> entries;
+  bool mine = false;
+  if (!LoadSFVText(sfvPath, text, problem) ||
+      !ReadSFV(text, folder, TExtensionRules(), mine, [&entries](const TSFVLine& line) {
+        TSFVEntry& entry = entries.emplace_back();
+        entry.Readable = line.Readable;
+        entry.Line = line.Number;
+        entry.Name = line.Name;
+        entry.Literal = line.Literal;
+      })) {
+    ShowWarning(sfvPath + (problem.empty() ? " cannot be read." : " " + problem + ".") + kCR +
+                "Nothing more is deleted.");
+    stop = true;
+    return false;
+  }
+  for (const TSFVEntry& entry : entries) {
+    if (!entry.Readable) {
+      // Not a list this program understands: what it lists is not known for sure.
+      ShowWarning(sfvPath + " line " + std::to_string(entry.Line) + " is no entry: " + entry.Name +
+                  kCR + "Nothing more is deleted.");
       stop = true;
       return false;
     }
-    std::string path = folder + line.substr(0, blank);
-    if (!ResolveListedFile(path)) continue;
+    // A name listed with backslashes means folders when they exist, else the file
+    // of that very name.
+    std::string path = entry.Name;
+    if (!ResolveListedFile(path)) {
+      path = entry.Literal;
+      if (path.empty() || !ResolveListedFile(path)) continue;
+    }
     recycle.FilesFrom().push_back(path);
     touchedFolders_.insert(ExtractFilePath(path));
   }

@@ -435,20 +435,47 @@ TEST_F(SetCommandsTest, DeleteQuestionsUnderscoresCommentsAndSubFolders) {
   EXPECT_TRUE(host_.rows[static_cast<size_t>(row)].MovedOrDeleted);
 }
 
-TEST_F(SetCommandsTest, DeleteStopsSilentlyAtALineWithoutABlank) {
+TEST_F(SetCommandsTest, DeleteStopsAtALineItCannotReadAndSaysWhere) {
   AddSet("a/", "a.sfv", {{"f.rar"}});
   AddSet("b/", "b.sfv", {{"g.rar"}});
   AddSet("c/", "c.sfv", {{"h.rar"}});
   tree_.Write("b/b.sfv", "g.rar 00000000\nnoblank\n");
   config_.child("config").append_attribute("removeDirsWithoutAsking") = "Y";
-  script_->Press("&Yes");
+  script_->Press("&Yes").Answer(0);
   commands_.DeleteSets();
-  EXPECT_EQ(script_->Texts().size(), 1u);
+  EXPECT_EQ(script_->Texts().back(),
+            tree_.Path() + "b/b.sfv line 2 is no entry: noblank\rNothing more is deleted.");
   EXPECT_FALSE(tree_.Exists("a/f.rar"));
   EXPECT_TRUE(tree_.Exists("b/g.rar"));
   EXPECT_TRUE(tree_.Exists("c/h.rar"));
   EXPECT_TRUE(tree_.Exists("a") == false);
   EXPECT_FALSE(host_.rows[1].MovedOrDeleted);
+}
+
+// Delete reads the list as every other command does: a backslash separates folders
+// (or is part of a name when no such folder exists), and a tab may part name and CRC.
+TEST_F(SetCommandsTest, DeleteTakesEveryFileOfABackslashOrTabSeparatedList) {
+  const struct {
+    const char* what;
+    std::string sfv;
+  } cases[] = {
+      {"backslashes", "sub\\b.rar 00000000\r\nsub\\lit\\c.rar 00000000\r\na.rar 00000000\r\n"},
+      {"tabs", "sub/b.rar\t00000000\r\nsub\\lit\\c.rar\t00000000\r\na.rar\t00000000\r\n"},
+  };
+  config_.child("config").append_attribute("removeDirsWithoutAsking") = "Y";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_.rows.clear();
+    host_.selected.clear();
+    const int row = AddSet("set/", "x.sfv", {{"a.rar"}});
+    tree_.Write("set/sub/b.rar", "b");
+    tree_.Write("set/sub\\lit\\c.rar", "c");
+    tree_.Write("set/x.sfv", c.sfv);
+    script_->Press("&Yes");
+    commands_.DeleteSets();
+    EXPECT_TRUE(host_.rows[static_cast<size_t>(row)].MovedOrDeleted);
+    EXPECT_FALSE(tree_.Exists("set")) << "every file went, and with them the folders";
+  }
 }
 
 TEST_F(SetCommandsTest, RenameCases) {
