@@ -48,7 +48,8 @@ int CountDuplicatePaths(const std::vector<TSearchPath>& entries, const std::stri
                         int except) {
   int count = 0;
   for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-    if (i != except && SameTextASCII(entries[static_cast<size_t>(i)].Folder, folder)) ++count;
+    // Exact: on Linux folders that differ in letter case only are two folders.
+    if (i != except && entries[static_cast<size_t>(i)].Folder == folder) ++count;
   }
   return count;
 }

@@ -26,8 +26,7 @@ std::vector<TSearchPath> LoadPathList(const pugi::xml_node& paths);
 // and replaces every child of paths with them, in that order.
 void WritePathList(pugi::xml_node paths, std::vector<TSearchPath>& entries);
 
-// How many entries other than entry `except` (-1: none) name folder, compared
-// without regard to ASCII letter case.
+// How many entries other than entry `except` (-1: none) name exactly folder.
 int CountDuplicatePaths(const std::vector<TSearchPath>& entries, const std::string& folder,
                         int except);
 

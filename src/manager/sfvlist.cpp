@@ -13,8 +13,28 @@ namespace {
 
 constexpr std::int32_t kKeyLimit = 99999999;
 
-bool SameFile(const pugi::xml_node& entry, const std::string& key) {
-  return MarkKey(entry.attribute("file").value()) == key;
+// On Linux x.sfv and X.SFV are two SFVs, each with a mark of its own; a mark kept
+// in other letters (as made on a system that ignores case) still counts for a
+// path when its own path does not exist.
+bool MarksPath(const pugi::xml_node& entry, const std::string& fullPath) {
+  const std::string_view file = entry.attribute("file").value();
+  if (file == fullPath) return true;
+  return SameTextASCII(file, fullPath) && !FileExists(std::string(file));
+}
+
+// The entry of a path among those of its folded key, exact ones first; none when
+// every one belongs to another existing file.
+pugi::xml_node MarkOfPath(const pugi::xml_node& first, const std::vector<pugi::xml_node>& more,
+                          const std::string& fullPath) {
+  if (first.attribute("file").value() == fullPath) return first;
+  for (const pugi::xml_node& entry : more) {
+    if (entry.attribute("file").value() == fullPath) return entry;
+  }
+  if (MarksPath(first, fullPath)) return first;
+  for (const pugi::xml_node& entry : more) {
+    if (MarksPath(entry, fullPath)) return entry;
+  }
+  return {};
 }
 
 void AppendFolded(std::string& key, std::string_view text) {
@@ -58,10 +78,10 @@ TSFVList::TSFVList(TNTierDataset& rows, pugi::xml_document& config, QObject* par
 TSFVList::~TSFVList() = default;
 
 std::string_view TSFVList::RowKey(std::string_view path, std::string_view filename) const {
-  keyBuffer_.clear();
-  AppendFolded(keyBuffer_, path);
+  // Exact: names that differ in letter case only are different SFVs.
+  keyBuffer_.assign(path);
   keyBuffer_.push_back('\0');
-  AppendFolded(keyBuffer_, filename);
+  keyBuffer_.append(filename);
   return keyBuffer_;
 }
 
@@ -279,13 +299,17 @@ TMarkLookup TSFVList::LookupMark(const std::string& fullPath) const {
   EnsureMarkIndex(hideIndex_, "hide");
   const std::string_view key = FoldedKey(fullPath);
   if (const TMarkEntry* const found = skipIndex_.First.Find(key)) {
-    result.Mark = kMarkSkip;
-    result.Status = found->First.attribute("status").value();
-    return result;
+    if (const pugi::xml_node entry = MarkOfPath(found->First, found->More, fullPath)) {
+      result.Mark = kMarkSkip;
+      result.Status = entry.attribute("status").value();
+      return result;
+    }
   }
-  if (const TMarkEntry* const found = hideIndex_.First.Find(key)) {
-    result.Mark = kMarkHide;
-    result.Status = found->First.attribute("status").value();
+  if (const TMarkEntry* const found = hideIndex_.First.Find(FoldedKey(fullPath))) {
+    if (const pugi::xml_node entry = MarkOfPath(found->First, found->More, fullPath)) {
+      result.Mark = kMarkHide;
+      result.Status = entry.attribute("status").value();
+    }
   }
   return result;
 }
@@ -297,14 +321,26 @@ void TSFVList::RemoveMarkEntries(pugi::xml_node list, const std::string& fullPat
   if (TMarkIndex* const index = IndexOf(list)) {
     const TMarkEntry* const found = index->First.Find(key);
     if (!found) return;
-    list.remove_child(found->First);
-    for (const pugi::xml_node& entry : found->More) list.remove_child(entry);
-    index->First.Erase(key);
+    std::vector<pugi::xml_node> kept;
+    for (const pugi::xml_node& entry : found->More) {
+      if (!MarksPath(entry, fullPath)) kept.push_back(entry);
+    }
+    const bool keepFirst = !MarksPath(found->First, fullPath);
+    for (const pugi::xml_node& entry : found->More) {
+      if (MarksPath(entry, fullPath)) list.remove_child(entry);
+    }
+    if (!keepFirst) list.remove_child(found->First);
+    if (keepFirst || !kept.empty()) {
+      // The marks of another SFV of that name in other letters stay.
+      index->Valid = false;
+    } else {
+      index->First.Erase(key);
+    }
     return;
   }
   for (pugi::xml_node entry = list.last_child(); entry;) {
     const pugi::xml_node previous = entry.previous_sibling();
-    if (entry.type() == pugi::node_element && SameFile(entry, key)) list.remove_child(entry);
+    if (entry.type() == pugi::node_element && MarksPath(entry, fullPath)) list.remove_child(entry);
     entry = previous;
   }
 }
@@ -322,7 +358,7 @@ void TSFVList::AppendMarkEntry(pugi::xml_node list, const std::string& fullPath,
 void TSFVList::RefreshMarkLists() {
   // Rows by full path, the last row of a path winning as in a walk over all rows.
   std::unordered_map<std::string, int> lastRow;
-  for (int row = 0; row < rows_.RowCount(); ++row) lastRow[MarkKey(FullPath(row))] = row;
+  for (int row = 0; row < rows_.RowCount(); ++row) lastRow[FullPath(row)] = row;
   for (pugi::xml_node list : {GetSkipList(), GetHideList()}) {
     for (pugi::xml_node entry = list.last_child(); entry;) {
       const pugi::xml_node previous = entry.previous_sibling();
@@ -330,7 +366,7 @@ void TSFVList::RefreshMarkLists() {
         const std::string file = entry.attribute("file").value();
         if (!FileExists(file)) {
           list.remove_child(entry);
-        } else if (const auto found = lastRow.find(MarkKey(file)); found != lastRow.end()) {
+        } else if (const auto found = lastRow.find(file); found != lastRow.end()) {
           pugi::xml_attribute status = entry.attribute("status");
           if (!status) status = entry.append_attribute("status");
           status = Status(found->second).c_str();
@@ -343,10 +379,9 @@ void TSFVList::RefreshMarkLists() {
 }
 
 void TSFVList::RenameMarkEntry(const std::string& oldPath, const std::string& newPath) {
-  const std::string key = MarkKey(oldPath);
   for (pugi::xml_node list : {GetSkipList(), GetHideList()}) {
     for (pugi::xml_node entry = list.first_child(); entry; entry = entry.next_sibling()) {
-      if (entry.type() != pugi::node_element || !SameFile(entry, key)) continue;
+      if (entry.type() != pugi::node_element || !MarksPath(entry, oldPath)) continue;
       pugi::xml_attribute file = entry.attribute("file");
       file = newPath.c_str();
       InvalidateIndex();

@@ -37,10 +37,12 @@ struct TMarkLookup {
 };
 
 // The manager's SFV list: one row per SFV in the dataset, and the user's Skip and
-// Hide marks kept in the configuration document. Both are indexed by the path
-// folded to ASCII upper case, so a search that adds tens of thousands of SFVs does
-// not walk the rows or the mark lists once per SFV; the answers stay those of a
-// walk in document order.
+// Hide marks kept in the configuration document. Rows are indexed by their exact
+// path (x.sfv and X.SFV are two SFVs), marks by the path folded to ASCII upper
+// case, so a search that adds tens of thousands of SFVs does not walk the rows or
+// the mark lists once per SFV; the answers stay those of a walk in document order.
+// A mark belongs to the path it names exactly; one kept in other letters counts
+// for a path only while no file of its own path exists.
 //
 // Rows are best changed through this class. Code that changes Path or Filename
 // fields directly, or edits the mark lists with pugixml, calls InvalidateIndex.
@@ -77,7 +79,7 @@ class TSFVList : public QObject {
   void SetMovedOrDeleted(int row);
   void SetPathAndFilename(int row, const std::string& path, const std::string& filename);
 
-  // Some row has this Path and Filename (ASCII letter case ignored), moved rows included.
+  // Some row has exactly this Path and Filename, moved rows included.
   bool IsListed(const std::string& path, const std::string& filename) const;
   // Appends a row with a fresh Key and reads its SFV; returns the row.
   // AppendRow leaves the SFV unread.

@@ -42,7 +42,7 @@ struct TListFixture {
   }
 };
 
-TEST(SFVList, RowsReadTheirSFVAndAreListedWithoutRegardToLetterCase) {
+TEST(SFVList, RowsReadTheirSFVAndAreListedByTheirExactName) {
   TListFixture f;
   const int row = f.Add("x.sfv");
   EXPECT_TRUE(f.list.Mine(row));
@@ -50,9 +50,10 @@ TEST(SFVList, RowsReadTheirSFVAndAreListedWithoutRegardToLetterCase) {
   EXPECT_GE(f.list.Key(row), 0);
   EXPECT_LT(f.list.Key(row), 99999999);
   EXPECT_EQ(f.list.FindRowByKey(f.list.Key(row)), row);
-  EXPECT_TRUE(f.list.IsListed(f.Folder(), "X.SFV"));
+  EXPECT_TRUE(f.list.IsListed(f.Folder(), "x.sfv"));
   EXPECT_FALSE(f.list.IsListed(f.Folder(), "y.sfv"));
-  // Only ASCII letters fold.
+  // On Linux X.SFV is another SFV beside x.sfv.
+  EXPECT_FALSE(f.list.IsListed(f.Folder(), "X.SFV"));
   f.tree.Write("\xC3\xA4.sfv", kSFV);
   f.list.AddRow(kStatusWaiting, "\xC3\xA4.sfv", f.Folder(), false, kMarkNormal);
   EXPECT_FALSE(f.list.IsListed(f.Folder(), "\xC3\x84.sfv"));
@@ -81,9 +82,12 @@ TEST(SFVList, MarkListsFollowDocumentOrderAndLetterCase) {
   f.list.AppendMarkEntry(f.list.GetHideList(), path, "Verified OK");
   f.list.AppendMarkEntry(f.list.GetSkipList(), f.Folder() + "X.SFV", "Failed");
   f.list.AppendMarkEntry(f.list.GetSkipList(), path, "Accepted");
-  // Skip wins over hide; the first skip entry in document order gives the status.
+  // Skip wins over hide; the entry of the exact path gives the status, one in other
+  // letters only while no such file exists.
   TMarkLookup mark = f.list.LookupMark(path);
   EXPECT_EQ(mark.Mark, kMarkSkip);
+  EXPECT_EQ(mark.Status, "Accepted");
+  mark = f.list.LookupMark(f.Folder() + "X.sfv");
   EXPECT_EQ(mark.Status, "Failed");
   f.list.RemoveMarkEntries(f.list.GetSkipList(), path);
   mark = f.list.LookupMark(f.Folder() + "X.sfv");
@@ -97,6 +101,23 @@ TEST(SFVList, MarkListsFollowDocumentOrderAndLetterCase) {
   f.list.GetSkipList().append_child("skipfile").append_attribute("file") = path.c_str();
   f.list.InvalidateIndex();
   EXPECT_EQ(f.list.LookupMark(path).Mark, kMarkSkip);
+}
+
+// x.sfv and X.SFV in one folder are two sets, each with its own mark.
+TEST(SFVList, SFVsDifferingInCaseOnlyKeepMarksOfTheirOwn) {
+  TListFixture f;
+  f.tree.Write("x.sfv", kSFV);
+  f.tree.Write("X.SFV", kSFV);
+  const std::string lower = f.Folder() + "x.sfv", upper = f.Folder() + "X.SFV";
+  f.list.AppendMarkEntry(f.list.GetSkipList(), upper, "Failed");
+  EXPECT_EQ(f.list.LookupMark(lower).Mark, kMarkNormal);
+  EXPECT_EQ(f.list.LookupMark(upper).Mark, kMarkSkip);
+  f.list.AppendMarkEntry(f.list.GetSkipList(), lower, "Verified OK");
+  f.list.RemoveMarkEntries(f.list.GetSkipList(), lower);
+  EXPECT_EQ(f.list.LookupMark(lower).Mark, kMarkNormal);
+  EXPECT_EQ(f.list.LookupMark(upper).Status, "Failed");
+  f.list.RenameMarkEntry(lower, f.Folder() + "y.sfv");
+  EXPECT_EQ(f.Document(), "skip:X.SFV=Failed; hide: ");
 }
 
 TEST(SFVList, RenameMovesTheSkipEntryOnly) {
@@ -118,7 +139,7 @@ TEST(SFVList, RefreshTakesTheLastRowsStatusAndDropsVanishedFiles) {
   f.tree.Write("kept.sfv", kSFV);
   f.list.AppendMarkEntry(f.list.GetHideList(), f.Folder() + "kept.sfv", "Aborted");
   // A second row of the same file, moved: still refreshes, and the last one wins.
-  const int second = f.list.AppendRow("Verified OK", "X.sfv", f.Folder(), true, kMarkSkip);
+  const int second = f.list.AppendRow("Verified OK", "x.sfv", f.Folder(), true, kMarkSkip);
   ASSERT_GT(second, first);
   f.list.RefreshMarkLists();
   EXPECT_EQ(f.Document(), "skip:x.sfv=Verified OK; hide:kept.sfv=Aborted; ");

@@ -48,11 +48,11 @@ TEST(Paths, WithoutPathsAnEmptyElementIsCreatedAndEditDeleteAreOff) {
   EXPECT_TRUE(owner.menu.empty());
 }
 
-TEST(Paths, NewAddsACheckedFolderSortedAndRefusesOneThatDiffersInCaseOnly) {
+TEST(Paths, NewAddsACheckedFolderSortedRefusesATwinAndAcceptsOneThatDiffersInCase) {
   TFakeOwner owner(kTwo);
   TScriptedScope script;
   TfrmPaths* window = Open(owner);
-  script->Folder("/c/").Folder("/B/").Answer(0);
+  script->Folder("/c/").Folder("/b/").Answer(0).Folder("/B/");
   window->actNew->trigger();
   ASSERT_EQ(script->Asked().size(), 1u);
   EXPECT_EQ(script->Asked()[0].title, "Path for searching");
@@ -66,6 +66,9 @@ TEST(Paths, NewAddsACheckedFolderSortedAndRefusesOneThatDiffersInCaseOnly) {
   window->actNew->trigger();
   EXPECT_EQ(script->Texts(), std::vector<std::string>{"Duplicate path."});
   EXPECT_EQ(owner.Child("paths"), written);
+  // On Linux /B/ and /b/ are two folders.
+  window->actNew->trigger();
+  EXPECT_EQ(Listed(*window), "/A/-/b/+/B/+/c/+");
   EXPECT_TRUE(script->AllAnswersUsed());
   window->close();
 }
