@@ -358,7 +358,7 @@ class TVerification {
   std::uint32_t files_ = 0;                                // `file` elements collected
   std::unordered_map<std::size_t, std::string> literals_;  // by entry
   TFileDetailsText details_;
-  std::vector<TFound> found_;  // by entry, when the completed text is taken
+  std::vector<TFound> found_;  // by `file` element, when the completed text is taken
   std::size_t added_ = 0;      // at most, by the found files' values
   std::unordered_map<std::size_t, std::string> foundAs_;  // by entry
   TTimestamps timestamps_;
