@@ -11,8 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDropEvent>
 #include <QDesktopServices>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -223,6 +223,20 @@ TEST_F(CheckWindow, MissingDamagedAndIgnoredEntriesAddUpInTheSummary) {
   }
   // An ignored entry is never looked at, so it has no size.
   EXPECT_TRUE(window->Rows().FieldByName("Size", 3).IsNull());
+}
+
+// A damaged list shows its damage as failed rows: a line that is no entry under
+// its number, a CRC field that is no CRC as "Invalid CRC".
+TEST_F(CheckWindow, ALineThatIsNoEntryIsAFailedRowNamingTheLine) {
+  tree.Write("a.bin", "alpha");
+  const std::string sfv =
+      tree.Write("set.sfv", "a.bin " + CRCOf("alpha") + "\r\nsome/pathb0c3bbc7\r\na.bin 0x1\r\n");
+  auto window = StandAlone(sfv);
+  WaitForSummary(*window);
+  EXPECT_EQ(window->SummaryText(), "Files 3,  OK 1,  Failed 2");
+  EXPECT_EQ(window->GetStatus(1), TFileStatus::Unreadable);
+  EXPECT_EQ(Field(*window, "Filename", 1), "Line 2: some/pathb0c3bbc7");
+  EXPECT_EQ(Field(*window, "Status", 2), "Invalid CRC");
 }
 
 TEST_F(CheckWindow, SummaryHidesCountsOfNothing) {
