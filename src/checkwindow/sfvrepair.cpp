@@ -6,6 +6,7 @@
 #include "sfv/crc.h"
 #include "sfv/crcsource.h"
 #include "sfv/filelookup.h"
+#include "sfv/sfventries.h"
 #include "sfv/sfvformat.h"
 #include "support/datetime.h"
 #include "support/files.h"
@@ -13,12 +14,12 @@
 #include "support/paths.h"
 #include "support/strings.h"
 
-#include <pugixml.hpp>
-
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -65,13 +66,12 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 // The time stamp and size a verification records for a found file.
-void SetFoundFileDetails(pugi::xml_node file, const std::string& path) {
+void SetFoundFileDetails(TSFVEntry& entry, const std::string& path) {
   TFoundFile found;
   if (!FindListed(path, found)) return;
-  SetAttribute(
-      file, "timestamp",
-      DateTimeToXML(FromUnixTime(EvenSeconds(static_cast<long long>(found.ModifiedTime)))));
-  SetAttribute(file, "size", std::to_string(found.Size));
+  entry.Timestamp =
+      DateTimeToXML(FromUnixTime(EvenSeconds(static_cast<long long>(found.ModifiedTime))));
+  entry.Size = std::to_string(found.Size);
 }
 
 // The CRC of a listed file, computed off this thread; poll keeps the caller alive.
@@ -92,61 +92,59 @@ TCRCStatus ListedFileCRC(TCRCSource& source, const std::string& name, std::uint3
   return source.Compute(request, crc, poll);
 }
 
-// The `file` elements by name without regard to letter case, each name's elements
-// in document order: an action on thousands of rows looks each row up here
-// instead of walking the whole document once per row.
+// The listed entries by name without regard to letter case, each name's entries
+// in list order: an action on thousands of rows looks each row up here instead of
+// walking the whole list once per row. Unreadable lines name no file and are not
+// in it, so no repair acts on them.
 class TEntryIndex {
  public:
-  explicit TEntryIndex(pugi::xml_node root) {
-    std::size_t position = 0;
-    for (pugi::xml_node file : root.children("file")) {
-      byName_[Key(file)].push_back({position++, file});
+  explicit TEntryIndex(std::vector<TSFVEntry>& entries) : entries_(entries) {
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+      if (entries[at].Readable) byName_[Key(at)].push_back(at);
     }
   }
 
-  // The elements listed under name, taken out of the index: a name whose rows are
-  // highlighted twice is acted on once, as a walk after the first would find none.
-  std::vector<pugi::xml_node> Take(const std::string& name) {
-    std::vector<pugi::xml_node> files;
+  // The positions of the entries listed under name, taken out of the index: a
+  // name whose rows are highlighted twice is acted on once, as a walk after the
+  // first would find none.
+  std::vector<std::size_t> Take(const std::string& name) {
     const auto found = byName_.find(LowerCaseASCII(name));
-    if (found == byName_.end()) return files;
-    for (const TEntry& entry : found->second) files.push_back(entry.file);
+    if (found == byName_.end()) return {};
+    std::vector<std::size_t> positions = std::move(found->second);
     byName_.erase(found);
-    return files;
+    return positions;
   }
 
-  pugi::xml_node First(const std::string& name) const {
+  std::optional<std::size_t> First(const std::string& name) const {
     const auto found = byName_.find(LowerCaseASCII(name));
-    return found == byName_.end() || found->second.empty() ? pugi::xml_node()
-                                                           : found->second.front().file;
+    if (found == byName_.end() || found->second.empty()) return std::nullopt;
+    return found->second.front();
   }
 
-  // Gives the element its new name and files it under that name in document order.
-  void Rename(pugi::xml_node file, const std::string& newName) {
-    std::vector<TEntry>& old = byName_[Key(file)];
-    const auto at = std::find_if(old.begin(), old.end(),
-                                 [&](const TEntry& entry) { return entry.file == file; });
+  // Gives the entry its new name and files it under that name in list order.
+  void Rename(std::size_t entry, const std::string& newName) {
+    std::vector<std::size_t>& old = byName_[Key(entry)];
+    const auto at = std::find(old.begin(), old.end(), entry);
     if (at == old.end()) return;
-    const TEntry moved = *at;
     old.erase(at);
-    file.attribute("name").set_value(newName.c_str());
-    std::vector<TEntry>& now = byName_[Key(file)];
-    now.insert(
-        std::lower_bound(now.begin(), now.end(), moved,
-                         [](const TEntry& a, const TEntry& b) { return a.position < b.position; }),
-        moved);
+    entries_[entry].Name = newName;
+    std::vector<std::size_t>& now = byName_[Key(entry)];
+    now.insert(std::lower_bound(now.begin(), now.end(), entry), entry);
   }
 
  private:
-  struct TEntry {
-    std::size_t position;
-    pugi::xml_node file;
-  };
-  static std::string Key(pugi::xml_node file) {
-    return LowerCaseASCII(file.attribute("name").value());
-  }
-  std::unordered_map<std::string, std::vector<TEntry>> byName_;
+  std::string Key(std::size_t entry) const { return LowerCaseASCII(entries_[entry].Name); }
+
+  std::vector<TSFVEntry>& entries_;
+  std::unordered_map<std::string, std::vector<std::size_t>> byName_;
 };
+
+// The window's working copy as entries. An empty copy is no empty list: a rewrite
+// from it would empty the SFV.
+std::vector<TSFVEntry> ReadWorkingCopy(const std::string& fileDetailsXML) {
+  if (fileDetailsXML.empty()) throw std::runtime_error("The list has not been read.");
+  return ReadFileDetails(fileDetailsXML);
+}
 
 // Paths in the order they were first added, each once.
 class TPathList {
@@ -160,10 +158,6 @@ class TPathList {
   std::vector<std::string> paths_;
   std::unordered_set<std::string> seen_;
 };
-
-pugi::xml_node Root(pugi::xml_document& document) {
-  return document.child("fileDetails");
-}
 
 void WarnOutside(const TPathList& paths, const std::string& folder) {
   if (paths.Paths().empty()) return;
@@ -270,8 +264,7 @@ void TSFVRepair::actRenameExecute() {
   if (host_.ActionRowCount() == 0) return;
   host_.EnsureSelection();
   if (!MayRewriteSFV()) return;
-  pugi::xml_document document;
-  LoadXMLText(document, host_.FileDetailsXML());
+  std::vector<TSFVEntry> entries = ReadWorkingCopy(host_.FileDetailsXML());
   const std::string sfvFolder = ExtractFilePath(host_.SFVPath());
 
   // Rows are renamed in their own folder (which is the SFV's, or one below it),
@@ -288,7 +281,7 @@ void TSFVRepair::actRenameExecute() {
   }
   WarnOutside(outside, sfvFolder);
 
-  TEntryIndex index(Root(document));
+  TEntryIndex index(entries);
   bool changed = false;
   for (int row : rows) {
     const std::string oldName = host_.RowFilename(row);
@@ -311,9 +304,9 @@ void TSFVRepair::actRenameExecute() {
     }
     if (!accepted) continue;
 
-    const pugi::xml_node entry = index.First(folder + oldName);
+    const std::optional<std::size_t> entry = index.First(folder + oldName);
     if (!entry) continue;
-    const std::string entryFolder = ExtractFilePath(entry.attribute("name").value());
+    const std::string entryFolder = ExtractFilePath(entries[*entry].Name);
     // The input box let other programs run; a file renamed for an SFV that cannot
     // be rewritten any more would be listed nowhere.
     if (!MayRewriteSFV()) return;
@@ -330,34 +323,33 @@ void TSFVRepair::actRenameExecute() {
       // is not there, so it keeps its old name.
       if (!rename.Execute()) continue;
     }
-    index.Rename(entry, entryFolder + newName);
-    if (!entry.attribute("size")) SetFoundFileDetails(entry, entryFolder + newName);
+    index.Rename(*entry, entryFolder + newName);
+    if (entries[*entry].Size.empty()) SetFoundFileDetails(entries[*entry], entryFolder + newName);
     changed = true;
   }
   if (!changed) return;
-  host_.SetFileDetailsXML(XMLText(document));
+  host_.SetFileDetailsXML(FileDetailsText(entries));
   ApplyToSFV(TApplyMode::amAfterRename);
 }
 
 void TSFVRepair::ApplyToSFV(TApplyMode mode) {
   if (host_.RowCount() == 0 || !MayRewriteSFV()) return;
-  pugi::xml_document document;
-  LoadXMLText(document, host_.FileDetailsXML());
+  std::vector<TSFVEntry> entries = ReadWorkingCopy(host_.FileDetailsXML());
   bool changed = true;
   std::vector<std::string> toTrash;
   switch (mode) {
     case TApplyMode::amRemove:
     case TApplyMode::amRemoveAndDelete:
-      changed = RemoveEntries(document, mode == TApplyMode::amRemoveAndDelete, toTrash);
+      changed = RemoveEntries(entries, mode == TApplyMode::amRemoveAndDelete, toTrash);
       break;
     case TApplyMode::amRefresh:
-      changed = RefreshCRCs(document);
+      changed = RefreshCRCs(entries);
       break;
     case TApplyMode::amAfterRename:
     case TApplyMode::amTidy:
       break;
   }
-  if (changed) RewriteAndHandBack(document, toTrash);
+  if (changed) RewriteAndHandBack(entries, toTrash);
 }
 
 std::vector<std::string> TSFVRepair::HighlightedFiles() {
@@ -367,49 +359,57 @@ std::vector<std::string> TSFVRepair::HighlightedFiles() {
   return files;
 }
 
-bool TSFVRepair::RemoveEntries(pugi::xml_document& document, bool deleteFiles,
+bool TSFVRepair::RemoveEntries(std::vector<TSFVEntry>& entries, bool deleteFiles,
                                std::vector<std::string>& toTrash) {
   const std::string sfvFolder = ExtractFilePath(host_.SFVPath());
-  pugi::xml_node root = Root(document);
-  TEntryIndex index(root);
+  TEntryIndex index(entries);
   TFileLookup lookup;
   TPathList toDelete;
   TPathList outside;
+  std::vector<bool> removed(entries.size(), false);
   bool changed = false;
   for (const std::string& full : HighlightedFiles()) {
-    const std::vector<pugi::xml_node> files = index.Take(full);
-    if (files.empty()) continue;
-    for (auto file = files.rbegin(); file != files.rend(); ++file) root.remove_child(*file);
+    const std::vector<std::size_t> positions = index.Take(full);
+    if (positions.empty()) continue;
+    for (const std::size_t at : positions) removed[at] = true;
     changed = true;
     std::string diskPath;
     if (deleteFiles && FindListedFile(lookup, full, diskPath)) {
       (IsInsideFolderTree(diskPath, sfvFolder) ? toDelete : outside).Add(diskPath);
     }
   }
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < entries.size(); ++at) {
+    if (removed[at]) continue;
+    if (kept != at) entries[kept] = std::move(entries[at]);
+    ++kept;
+  }
+  entries.resize(kept);
   toTrash = toDelete.Paths();
   WarnOutside(outside, sfvFolder);
   return changed;
 }
 
-bool TSFVRepair::RefreshCRCs(pugi::xml_document& document) {
+bool TSFVRepair::RefreshCRCs(std::vector<TSFVEntry>& entries) {
   // The rows are read before the first hash: a window that closes meanwhile drops them.
   const std::vector<std::string> highlighted = HighlightedFiles();
-  TEntryIndex index(Root(document));
+  TEntryIndex index(entries);
   TBackgroundCRCSource source;
   const TCRCWaitPoll poll = [this] { return host_.YieldAndQueryClosing(); };
   bool changed = false;
   for (const std::string& full : highlighted) {
-    const std::vector<pugi::xml_node> files = index.Take(full);
-    for (auto file = files.rbegin(); file != files.rend(); ++file) {
+    const std::vector<std::size_t> positions = index.Take(full);
+    for (auto at = positions.rbegin(); at != positions.rend(); ++at) {
+      TSFVEntry& entry = entries[*at];
       std::uint32_t crc = 0;
-      switch (ListedFileCRC(source, file->attribute("name").value(), crc, poll)) {
+      switch (ListedFileCRC(source, entry.Name, crc, poll)) {
         case TCRCStatus::Aborted:
           return false;
         case TCRCStatus::Failed:
           ShowWarning("Unable to generate a CRC for " + full);
           return false;
         case TCRCStatus::OK:
-          SetAttribute(*file, "CRC", CRCToText(crc));
+          entry.CRC = CRCToText(crc);
           changed = true;
           break;
       }
@@ -436,12 +436,12 @@ bool TSFVRepair::MayRewriteSFV() {
   return true;
 }
 
-void TSFVRepair::RewriteAndHandBack(pugi::xml_document& document,
+void TSFVRepair::RewriteAndHandBack(std::vector<TSFVEntry>& entries,
                                     const std::vector<std::string>& toTrash) {
   // A refresh lets other programs run while it hashes.
   if (!MayRewriteSFV()) return;
   const std::string sfvPath = host_.SFVPath();
-  std::string text = XMLText(document);
+  std::string text = FileDetailsText(entries);
   host_.SetFileDetailsXML(text);
   try {
     host_.SetSFVIdentity(WriteSFV(text, sfvPath, ShowReport));
@@ -457,8 +457,10 @@ void TSFVRepair::RewriteAndHandBack(pugi::xml_document& document,
     return;
   }
   host_.RemoveAllRows();
-  SortFileDetails(Root(document), "name");
-  text = XMLText(document);
+  // Checked again is the list as written: its lines that were no entries are gone.
+  std::erase_if(entries, [](const TSFVEntry& entry) { return !entry.Readable; });
+  SortEntriesByName(entries);
+  text = FileDetailsText(entries);
   host_.SetFileDetailsXML(text);
   host_.VerifyAsView(text);
 }

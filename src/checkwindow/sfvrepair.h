@@ -2,9 +2,8 @@
 
 #include <QEvent>
 
+#include "sfv/sfventries.h"
 #include "support/files.h"
-
-#include <pugixml.hpp>
 
 #include <optional>
 #include <string>
@@ -98,12 +97,12 @@ class TSFVRepair {
   void ApplyToSFV(TApplyMode mode);
 
  private:
-  // Each changes the document and answers whether the SFV is to be rewritten.
+  // Each changes the entries and answers whether the SFV is to be rewritten.
   // RemoveEntries also gives the files to trash once the SFV is rewritten.
-  bool RemoveEntries(pugi::xml_document& document, bool deleteFiles,
+  bool RemoveEntries(std::vector<TSFVEntry>& entries, bool deleteFiles,
                      std::vector<std::string>& toTrash);
-  bool RefreshCRCs(pugi::xml_document& document);
-  void RewriteAndHandBack(pugi::xml_document& document, const std::vector<std::string>& toTrash);
+  bool RefreshCRCs(std::vector<TSFVEntry>& entries);
+  void RewriteAndHandBack(std::vector<TSFVEntry>& entries, const std::vector<std::string>& toTrash);
   // False, once the user has been told why, when the SFV must not be rewritten now.
   bool MayRewriteSFV();
   // Path and file name of the highlighted rows, in selection order.

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -28,6 +29,10 @@ int LineOf(const pugi::xml_node& node) {
   int line = 0;
   std::from_chars(text.data(), text.data() + text.size(), line);
   return line;
+}
+
+void Set(pugi::xml_node node, const char* attribute, const std::string& value) {
+  node.append_attribute(attribute).set_value(value.data(), value.size());
 }
 
 }  // namespace
@@ -89,4 +94,43 @@ std::vector<TSFVEntry> ReadFileDetails(const std::string& fileDetailsXML) {
     entry.Timestamp = node.attribute(kTimestampAttribute).value();
   }
   return entries;
+}
+
+std::string FileDetailsText(const std::vector<TSFVEntry>& entries) {
+  pugi::xml_document document;
+  pugi::xml_node root = document.append_child("fileDetails");
+  // Attributes in the order the parser and then a check set them.
+  for (const TSFVEntry& entry : entries) {
+    if (!entry.Readable) {
+      pugi::xml_node unreadable = root.append_child(kUnreadableElement);
+      Set(unreadable, kLineAttribute, std::to_string(entry.Line));
+      Set(unreadable, kTextAttribute, entry.Name);
+      continue;
+    }
+    pugi::xml_node file = root.append_child(kFileElement);
+    Set(file, kNameAttribute, entry.Name);
+    Set(file, kCRCAttribute, entry.CRC);
+    if (entry.Action != TEntryAction::None) {
+      Set(file, kActionAttribute, std::string(EntryActionText(entry.Action)));
+    }
+    if (!entry.Literal.empty()) Set(file, kLiteralAttribute, entry.Literal);
+    if (entry.Line != 0) Set(file, kLineAttribute, std::to_string(entry.Line));
+    if (!entry.Timestamp.empty()) Set(file, kTimestampAttribute, entry.Timestamp);
+    if (!entry.Size.empty()) Set(file, kSizeAttribute, entry.Size);
+  }
+  return XMLText(document);
+}
+
+void SortEntriesByName(std::vector<TSFVEntry>& entries) {
+  std::vector<std::size_t> places;
+  std::vector<TSFVEntry> readable;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].Readable) continue;
+    places.push_back(i);
+    readable.push_back(std::move(entries[i]));
+  }
+  // Byte by byte as unsigned characters, as std::string compares.
+  std::stable_sort(readable.begin(), readable.end(),
+                   [](const TSFVEntry& a, const TSFVEntry& b) { return a.Name < b.Name; });
+  for (std::size_t i = 0; i < places.size(); ++i) entries[places[i]] = std::move(readable[i]);
 }

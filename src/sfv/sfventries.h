@@ -48,6 +48,12 @@ std::optional<std::uint32_t> ListedCRC(std::string_view field);
 // The entries of a fileDetails text in document order, unreadable lines included.
 // Empty when the text is empty; throws std::runtime_error when it is not XML.
 std::vector<TSFVEntry> ReadFileDetails(const std::string& fileDetailsXML);
+// The fileDetails text of entries, which ReadFileDetails reads back as they are:
+// what a change to a list's entries keeps as its working copy.
+std::string FileDetailsText(const std::vector<TSFVEntry>& entries);
+// Orders the readable entries by name, bytewise and stable; unreadable lines keep
+// their places. The order in which a rewritten list is read again.
+void SortEntriesByName(std::vector<TSFVEntry>& entries);
 
 // The element and attribute names of the fileDetails document.
 inline constexpr const char* kFileElement = "file";

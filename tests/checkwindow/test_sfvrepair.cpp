@@ -536,6 +536,31 @@ TEST_F(SFVRepair, TidyReplacesAForeignHeaderAndSortsTheEntries) {
   EXPECT_EQ(window.rows.size(), 4u);
 }
 
+// A line that is no entry names no file: no repair acts on its row, and a
+// rewritten list leaves it out, so the list checked again is the one on disk.
+TEST_F(SFVRepair, AnUnreadableLineIsNoEntryToRepairAndGoesOnARewrite) {
+  MakeSet({{"a.bin", "alpha"}, {"b.bin", "beta"}}, "garbled\r\n");
+  ASSERT_EQ(window.rows.size(), 3u);
+  const std::string before = SFVText();
+  window.Select({RowOf("Line 4: garbled")});
+  {
+    TScriptedScope script;
+    script->Press("&Yes");
+    repair.actRemoveExecute();
+  }
+  EXPECT_EQ(SFVText(), before);
+  EXPECT_TRUE(window.calls.empty());
+
+  window.Select({RowOf("b.bin")});
+  {
+    TScriptedScope script;
+    script->Answer(0);  // "Yes"
+    repair.actRemoveExecute();
+  }
+  EXPECT_THAT(Entries(SFVText()), ElementsAre("a.bin " + CRCOf("alpha")));
+  EXPECT_THAT(window.Statuses(), ElementsAre(Pair("a.bin", TFileStatus::OK)));
+}
+
 TEST_F(SFVRepair, AWindowOpenedByTheManagerHandsTheSFVBack) {
   MakeSet({{"b.bin", "beta"}, {"a.bin", "alpha"}});
   window.openedByManager = true;
