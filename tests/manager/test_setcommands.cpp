@@ -25,6 +25,9 @@ class TFakeHost : public TSetCommandHost {
   std::vector<std::string> statusTexts;
   std::vector<std::pair<std::string, std::string>> renamedMarks;
   std::string located;
+  std::vector<int> checkedAgain;
+  std::function<bool()> abortWhen;  // the user's Stop
+  std::function<void()> onYield;    // what happens while the window waits
   int busy = 0;
 
   int ActionRowCount() const override { return static_cast<int>(selected.size()); }
@@ -47,10 +50,13 @@ class TFakeHost : public TSetCommandHost {
   void ShowStatusText(const std::string& text) override { statusTexts.push_back(text); }
   void UpdateSummary() override {}
   void Repaint() override {}
-  void Yield() override {}
-  bool AbortRequested() const override { return false; }
+  void Yield() override {
+    if (onYield) onYield();
+  }
+  bool AbortRequested() const override { return abortWhen && abortWhen(); }
   std::vector<std::string> SearchFolders() const override { return searchFolders; }
   QObject* OperationOwner() const override { return nullptr; }
+  void CheckAgain(int row) override { checkedAgain.push_back(row); }
 };
 
 struct TListed {
@@ -313,17 +319,19 @@ TEST_F(SetCommandsTest, ZipMoveCopyAndOverwrite) {
   EXPECT_TRUE(host_.rows[row].MovedOrDeleted);
 }
 
-TEST_F(SetCommandsTest, ZipThatCannotBeCompletedDeletesNothing) {
+TEST_F(SetCommandsTest, ZipThatCannotBeCompletedDeletesNothingAndSaysWhy) {
   struct TCase {
     const char* what;
     std::function<void(const TTempTree&)> spoil;
     std::string listed;
+    std::string why;  // after the set's folder
   };
   const std::vector<TCase> cases = {
       {"a listed link",
-       [](const TTempTree& t) { ::symlink("/etc/hostname", t.File("in/l.rar").c_str()); }, "l.rar"},
+       [](const TTempTree& t) { ::symlink("/etc/hostname", t.File("in/l.rar").c_str()); }, "l.rar",
+       "l.rar: a link to a file outside the set was refused"},
       {"a name that climbs out", [](const TTempTree& t) { t.Write("secret.txt", "mine"); },
-       "../secret.txt"},
+       "../secret.txt", "../secret.txt: outside "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -337,7 +345,11 @@ TEST_F(SetCommandsTest, ZipThatCannotBeCompletedDeletesNothing) {
     script.Answer(0);
     TScopedUserInteraction scope(script);
     commands_.ZipSet(TSetMode::Move, row, out);
-    EXPECT_EQ(script.Texts(), std::vector<std::string>{"Failed creating " + out + "x.zip."});
+    ASSERT_EQ(script.Texts().size(), 1u);
+    EXPECT_EQ(script.Texts()[0].rfind(
+                  "Failed creating " + out + "x.zip.\r" + tree_.Path() + "in/" + c.why, 0),
+              0u)
+        << script.Texts()[0];
     EXPECT_FALSE(tree_.Exists("z/x.zip"));
     EXPECT_TRUE(tree_.Exists("in/a.rar"));
     EXPECT_TRUE(tree_.Exists("in/x.sfv"));
