@@ -8,8 +8,11 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,6 +41,44 @@ class TPrivateTmpfs {
   }
   TPrivateTmpfs(const TPrivateTmpfs&) = delete;
   TPrivateTmpfs& operator=(const TPrivateTmpfs&) = delete;
+  bool Mounted() const { return mounted_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string where_;
+  std::string error_;
+  bool mounted_ = false;
+};
+
+// A small FAT image loop-mounted in a mount namespace of this process alone: a
+// file system that takes names differing only in letter case for one name. Needs
+// root and mkfs.vfat; Mounted() says whether it could be had.
+class TPrivateVfat {
+ public:
+  TPrivateVfat(const std::string& image, const std::string& where) : where_(where) {
+    if (::geteuid() != 0) {
+      error_ = "a FAT image can only be mounted as root";
+      return;
+    }
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) {
+      error_ = std::string("private mounts: ") + std::strerror(errno);
+      return;
+    }
+    const std::string make = "truncate -s 4M '" + image + "' && mkfs.vfat '" + image +
+                             "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + where +
+                             "' 2>/dev/null";
+    if (std::system(make.c_str()) != 0) {
+      error_ = "no FAT image could be made and mounted (mkfs.vfat, loop devices)";
+      return;
+    }
+    mounted_ = true;
+  }
+  ~TPrivateVfat() {
+    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  TPrivateVfat(const TPrivateVfat&) = delete;
+  TPrivateVfat& operator=(const TPrivateVfat&) = delete;
   bool Mounted() const { return mounted_; }
   const std::string& Error() const { return error_; }
 
