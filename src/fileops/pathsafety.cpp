@@ -146,13 +146,13 @@ bool FolderIgnoresLetterCase(const std::string& folder) {
       const auto c = static_cast<unsigned char>(swapped[i]);
       swapped[i] = static_cast<char>(std::isupper(c) ? std::tolower(c) : std::toupper(c));
     }
-    struct stat made {
-    }, twin{};
-    const bool same = ::fstat(fd, &made) == 0 && ::stat(swapped.c_str(), &twin) == 0 &&
-                      made.st_dev == twin.st_dev && made.st_ino == twin.st_ino;
+    // The probe's name is fresh, so a twin found is the probe itself (a FUSE file
+    // system may show it under another inode number).
+    struct stat twin {};
+    const bool found = ::lstat(swapped.c_str(), &twin) == 0;
     ::close(fd);
     ::unlink(probe.c_str());
-    return same;
+    return found;
   }
   // A folder we may not write to: known case-blind file systems by their type.
   constexpr long kMsdos = 0x4d44, kExfat = 0x2011BAB0, kNtfs3 = 0x7366746e, kSmb2 = 0xfe534d42,

@@ -511,18 +511,21 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
     host_.Repaint();
     host_.UpdateSummary();
   };
+  TZipOutcome created;
   const auto stop = [&] {
     stopped_ = true;
+    // A stop that came as the archive was finished: the archive is ours to take back.
+    if (created.Ok) RemovePermanently(archive);
     ShowWarning("Stopped; " + archive + " was not made and set " + set.Filename +
                 " stayed where it is.");
     finish();
     return true;
   };
 
+  if (host_.AbortRequested()) return stop();
   phase = "Creating ";
   host_.ShowStatusText(phase + archive);
   host_.Yield();
-  TZipOutcome created;
   bool live = WaitForWorker(
       [&] { created = CreateZipArchive(set.Path, entries, archive, onFile, &cancel); },
       [&] {
@@ -560,6 +563,8 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
     return finish(), true;
   }
 
+  // Work this quick may end before the wait ever looks at a Stop.
+  if (host_.AbortRequested()) return stop();
   if (mode == TSetMode::Move) {
     if (!recycle.FilesFrom().empty()) recycle.Execute();
     TSHFileOperation remove(owner);
@@ -576,6 +581,9 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
       else
         changed.push_back(sources[n]);
     }
+    // The list stays with a file it lists that stays.
+    if (!changed.empty() && !remove.FilesFrom().empty() && remove.FilesFrom().back() == sfvPath)
+      remove.FilesFrom().pop_back();
     const bool removed = remove.Execute();
     if (!changed.empty()) {
       std::string text = "These files of set " + set.Filename +

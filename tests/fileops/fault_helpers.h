@@ -50,9 +50,10 @@ class TPrivateTmpfs {
   bool mounted_ = false;
 };
 
-// A small FAT image loop-mounted in a mount namespace of this process alone: a
-// file system that takes names differing only in letter case for one name. Needs
-// root and mkfs.vfat; Mounted() says whether it could be had.
+// A small FAT image mounted in a mount namespace of this process alone: a file
+// system that takes names differing only in letter case for one name. Loop-mounted
+// by the kernel where it knows FAT, else through fusefat. Needs root, mkfs.vfat
+// and one of the two; Mounted() says whether it could be had, Error() why not.
 class TPrivateVfat {
  public:
   TPrivateVfat(const std::string& image, const std::string& where) : where_(where) {
@@ -65,17 +66,29 @@ class TPrivateVfat {
       error_ = std::string("private mounts: ") + std::strerror(errno);
       return;
     }
-    const std::string make = "truncate -s 4M '" + image + "' && mkfs.vfat '" + image +
-                             "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + where +
-                             "' 2>/dev/null";
+    const std::string make =
+        "truncate -s 4M '" + image + "' && mkfs.vfat '" + image + "' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) {
-      error_ = "no FAT image could be made and mounted (mkfs.vfat, loop devices)";
+      error_ = "mkfs.vfat could not make a FAT image";
       return;
     }
-    mounted_ = true;
+    const std::string kernel = "mount -o loop '" + image + "' '" + where + "' 2>/dev/null";
+    const std::string fuse = "fusefat -o rw+ '" + image + "' '" + where + "' >/dev/null 2>&1";
+    if (std::system(kernel.c_str()) == 0) {
+      mounted_ = true;
+    } else if (std::system(fuse.c_str()) == 0) {
+      mounted_ = fuse_ = true;
+    } else {
+      error_ = "neither the kernel (vfat, loop devices) nor fusefat could mount a FAT image";
+    }
   }
   ~TPrivateVfat() {
-    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+    if (fuse_) {
+      [[maybe_unused]] const int unmounted =
+          std::system(("fusermount -u '" + where_ + "' 2>/dev/null").c_str());
+    } else if (mounted_) {
+      ::umount2(where_.c_str(), MNT_DETACH);
+    }
   }
   TPrivateVfat(const TPrivateVfat&) = delete;
   TPrivateVfat& operator=(const TPrivateVfat&) = delete;
@@ -86,6 +99,7 @@ class TPrivateVfat {
   std::string where_;
   std::string error_;
   bool mounted_ = false;
+  bool fuse_ = false;
 };
 
 #define MOUNT_OR_SKIP(fs) \
