@@ -104,6 +104,18 @@ TEST(DialogInteraction, NamesThatAreNotUTF8KeepTheirBytesThroughTheInputBox) {
   }
 }
 
+TEST(DialogInteraction, TheFolderChooserTakesAFolderWhoseNameIsNotUTF8) {
+  TDialogInteraction dialogs;
+  TScopedUserInteraction scope(dialogs);
+  TTempTree t;
+  const std::string target = t.MakeDir("Film-\xe4/");
+  TDialogDriver<QFileDialog> driver(
+      [](QFileDialog& dialog) { QMetaObject::invokeMethod(&dialog, "accept"); });
+  std::string folder;
+  EXPECT_TRUE(ChooseFolder("Move to", t.Path(), "Film-\xe4", folder));
+  EXPECT_EQ(folder, target);
+}
+
 TEST(DialogInteraction, FolderChooserGivesAFolderWithASlash) {
   TDialogInteraction dialogs;
   TScopedUserInteraction scope(dialogs);
