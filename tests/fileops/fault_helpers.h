@@ -16,19 +16,26 @@
 #include <cstring>
 #include <string>
 
+// Moves this process into a mount namespace of its own, whose mounts nobody
+// outside sees; false and the reason when it cannot.
+inline bool EnterPrivateMountNamespace(std::string& error) {
+  if (::unshare(CLONE_NEWNS) != 0) {
+    error = std::string("unshare: ") + std::strerror(errno);
+    return false;
+  }
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    error = std::string("private mounts: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 // A small tmpfs in a mount namespace of this process alone, so nothing outside
 // the test ever sees it, even when the test dies.
 class TPrivateTmpfs {
  public:
   TPrivateTmpfs(const std::string& where, const std::string& size) : where_(where) {
-    if (::unshare(CLONE_NEWNS) != 0) {
-      error_ = std::string("unshare: ") + std::strerror(errno);
-      return;
-    }
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      error_ = std::string("private mounts: ") + std::strerror(errno);
-      return;
-    }
+    if (!EnterPrivateMountNamespace(error_)) return;
     const std::string options = "size=" + size;
     if (::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) != 0) {
       error_ = std::string("mount tmpfs: ") + std::strerror(errno);
@@ -61,11 +68,7 @@ class TPrivateVfat {
       error_ = "a FAT image can only be mounted as root";
       return;
     }
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) {
-      error_ = std::string("private mounts: ") + std::strerror(errno);
-      return;
-    }
+    if (!EnterPrivateMountNamespace(error_)) return;
     const std::string make =
         "truncate -s 4M '" + image + "' && mkfs.vfat '" + image + "' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) {

@@ -536,6 +536,7 @@ TEST_F(SetCommandsTest, TwoEntriesThatReachOneTargetRefuseTheSet) {
        }},
       {"letter case on FAT", true, {"README.txt", "Readme.txt"}, [] {}},
   };
+  std::string skipped;
   for (int n = 0; n < static_cast<int>(cases.size()); ++n) {
     const TCase& c = cases[static_cast<size_t>(n)];
     SCOPED_TRACE(c.what);
@@ -545,7 +546,7 @@ TEST_F(SetCommandsTest, TwoEntriesThatReachOneTargetRefuseTheSet) {
     if (c.fat) {
       fat = std::make_unique<TPrivateVfat>(tree_.File(prefix + "fat.img"), out);
       if (!fat->Mounted()) {
-        std::cout << "[  SKIPPED ] " << c.what << ": " << fat->Error() << "\n";
+        skipped = std::string(c.what) + ": " + fat->Error();
         continue;
       }
     }
@@ -574,6 +575,8 @@ TEST_F(SetCommandsTest, TwoEntriesThatReachOneTargetRefuseTheSet) {
     EXPECT_TRUE(std::filesystem::is_empty(out));
     EXPECT_FALSE(host_.rows[static_cast<size_t>(row)].MovedOrDeleted);
   }
+  // The other cases have run; only the one that needs FAT could not.
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 TEST_F(SetCommandsTest, ZipMoveKeepsAFileThatChangedAfterItWasPacked) {
