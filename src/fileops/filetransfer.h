@@ -23,7 +23,8 @@ int SyncToDisk(int fd);
 
 // Copies and moves files and folder trees so that no data is ever lost.
 //
-// A copy is written to a temporary name beside its target, synced to disk and
+// A copy is written to a temporary name beside its target (marked and locked
+// while written, see temporaries.h), synced to disk (through the TFileSync) and
 // checked against the source's size before it takes the target's name; an
 // existing target file is therefore replaced only by a complete copy. A move is
 // rename(2) where it can be; across file systems it is such a copy, and the source
