@@ -2,6 +2,7 @@
 
 #include "config/config.h"
 #include "config/options.h"
+#include "fileops/fileprogress.h"
 #include "fileops/filetransfer.h"
 #include "fileops/pathsafety.h"
 #include "fileops/shfileoperation.h"
@@ -507,6 +508,23 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
     std::lock_guard lock(mutex);
     return current.empty() ? phase + archive : phase + archive + " (" + current + ")";
   };
+  // The same progress display as the other file operations, whose Cancel stops
+  // the archive like the window's Stop; each file counts once packed, once tested.
+  TProgressTracker progress(FileOperationProgressFactory(), "Packing " + set.Filename,
+                            host_.OperationOwner(), true, std::chrono::seconds(1));
+  progress.SetTotal(2 * entries.size());
+  std::string counted;
+  const auto poll = [&] {
+    std::string name;
+    {
+      std::lock_guard lock(mutex);
+      name = current;
+    }
+    const std::uint64_t step = !name.empty() && name != counted ? 1 : 0;
+    if (step != 0) counted = name;
+    if (host_.AbortRequested() || !progress.Advance(name, step)) cancel = true;
+    return status();
+  };
   const auto finish = [&] {
     host_.Repaint();
     host_.UpdateSummary();
@@ -527,11 +545,7 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   host_.ShowStatusText(phase + archive);
   host_.Yield();
   bool live = WaitForWorker(
-      [&] { created = CreateZipArchive(set.Path, entries, archive, onFile, &cancel); },
-      [&] {
-        if (host_.AbortRequested()) cancel = true;
-        return status();
-      });
+      [&] { created = CreateZipArchive(set.Path, entries, archive, onFile, &cancel); }, poll);
   if (!live || created.Cancelled) return stop();
   if (!created.Ok) {
     DebugMessage(created.Error);
@@ -551,11 +565,8 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   host_.ShowStatusText(phase + archive);
   host_.Yield();
   TZipOutcome tested;
-  live = WaitForWorker([&] { tested = TestZipArchive(archive, onFile, &cancel); },
-                       [&] {
-                         if (host_.AbortRequested()) cancel = true;
-                         return status();
-                       });
+  counted.clear();
+  live = WaitForWorker([&] { tested = TestZipArchive(archive, onFile, &cancel); }, poll);
   if (!live || tested.Cancelled) return stop();
   if (!tested.Ok) {
     DebugMessage(tested.Error);
