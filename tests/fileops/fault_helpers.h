@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 // Moves this process into a mount namespace of its own, whose mounts nobody
 // outside sees; false and the reason when it cannot.
@@ -30,11 +31,28 @@ inline bool EnterPrivateMountNamespace(std::string& error) {
   return true;
 }
 
+// What a private mount tells a test: whether it could be had, and why not.
+class TPrivateMount {
+ public:
+  TPrivateMount(const TPrivateMount&) = delete;
+  TPrivateMount& operator=(const TPrivateMount&) = delete;
+  bool Mounted() const { return mounted_; }
+  const std::string& Error() const { return error_; }
+
+ protected:
+  explicit TPrivateMount(std::string where) : where_(std::move(where)) {}
+  ~TPrivateMount() = default;
+
+  std::string where_;
+  std::string error_;
+  bool mounted_ = false;
+};
+
 // A small tmpfs in a mount namespace of this process alone, so nothing outside
 // the test ever sees it, even when the test dies.
-class TPrivateTmpfs {
+class TPrivateTmpfs : public TPrivateMount {
  public:
-  TPrivateTmpfs(const std::string& where, const std::string& size) : where_(where) {
+  TPrivateTmpfs(const std::string& where, const std::string& size) : TPrivateMount(where) {
     if (!EnterPrivateMountNamespace(error_)) return;
     const std::string options = "size=" + size;
     if (::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) != 0) {
@@ -46,24 +64,15 @@ class TPrivateTmpfs {
   ~TPrivateTmpfs() {
     if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
   }
-  TPrivateTmpfs(const TPrivateTmpfs&) = delete;
-  TPrivateTmpfs& operator=(const TPrivateTmpfs&) = delete;
-  bool Mounted() const { return mounted_; }
-  const std::string& Error() const { return error_; }
-
- private:
-  std::string where_;
-  std::string error_;
-  bool mounted_ = false;
 };
 
 // A small FAT image mounted in a mount namespace of this process alone: a file
 // system that takes names differing only in letter case for one name. Loop-mounted
 // by the kernel where it knows FAT, else through fusefat. Needs root, mkfs.vfat
 // and one of the two; Mounted() says whether it could be had, Error() why not.
-class TPrivateVfat {
+class TPrivateVfat : public TPrivateMount {
  public:
-  TPrivateVfat(const std::string& image, const std::string& where) : where_(where) {
+  TPrivateVfat(const std::string& image, const std::string& where) : TPrivateMount(where) {
     if (::geteuid() != 0) {
       error_ = "a FAT image can only be mounted as root";
       return;
@@ -93,15 +102,8 @@ class TPrivateVfat {
       ::umount2(where_.c_str(), MNT_DETACH);
     }
   }
-  TPrivateVfat(const TPrivateVfat&) = delete;
-  TPrivateVfat& operator=(const TPrivateVfat&) = delete;
-  bool Mounted() const { return mounted_; }
-  const std::string& Error() const { return error_; }
 
  private:
-  std::string where_;
-  std::string error_;
-  bool mounted_ = false;
   bool fuse_ = false;
 };
 
