@@ -511,7 +511,7 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   // The same progress display as the other file operations, whose Cancel stops
   // the archive like the window's Stop; each file counts once packed, once tested.
   TProgressTracker progress(FileOperationProgressFactory(), "Packing " + set.Filename,
-                            host_.OperationOwner(), true, std::chrono::seconds(1));
+                            host_.OperationOwner(), true, progressDelay_);
   progress.SetTotal(2 * entries.size());
   std::string counted;
   const auto poll = [&] {
@@ -540,7 +540,9 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
     return true;
   };
 
-  if (host_.AbortRequested()) return stop();
+  // A first look before any work: quick work may end before the wait looks.
+  poll();
+  if (cancel) return stop();
   phase = "Creating ";
   host_.ShowStatusText(phase + archive);
   host_.Yield();

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <set>
@@ -99,6 +100,9 @@ class TSetCommands {
   // The warnings of the file operations are shown here, where the user acts.
   static void ShowReport(const std::string& text);
 
+  // How long an archive runs before the progress display comes up.
+  void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
+
  private:
   std::string RememberedFolder() const;
   void SetRememberedFolder(const std::string& folder);
@@ -117,4 +121,5 @@ class TSetCommands {
   std::set<std::string> touchedFolders_;
   // A set's operation was stopped by the user: no further set is begun.
   bool stopped_ = false;
+  std::chrono::milliseconds progressDelay_{1000};
 };

@@ -4,6 +4,7 @@
 #include "common/environment.h"
 #include "common/scripted_interaction.h"
 #include "common/temp_tree.h"
+#include "fileops/fileprogress.h"
 #include "fileops/ziparchive.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -60,6 +63,18 @@ class TFakeHost : public TSetCommandHost {
   std::vector<std::string> SearchFolders() const override { return searchFolders; }
   QObject* OperationOwner() const override { return nullptr; }
   void CheckAgain(int row) override { checkedAgain.push_back(row); }
+};
+
+// A progress display whose Cancel the user pressed at once.
+class TCancellingProgress : public TFileOperationProgressFactory {
+  class TDisplay : public TFileOperationProgress {
+    bool Update(const std::string&, std::uint64_t, std::uint64_t) override { return false; }
+  };
+
+ public:
+  std::unique_ptr<TFileOperationProgress> Create(const std::string&, QObject*) override {
+    return std::make_unique<TDisplay>();
+  }
 };
 
 // The sub folder name the command derives: the name less its last extension.
@@ -764,20 +779,31 @@ TEST_F(SetCommandsTest, AStoppedSetSaysWhatMovedAndARunAgainFinishesIt) {
     EXPECT_EQ(host_.rows[static_cast<size_t>(row)].MovedOrDeleted, move);
   }
 
-  // A stopped archive leaves everything in place and says so.
-  host_.rows.clear();
-  host_.selected.clear();
-  const int row = AddSet("zs/in/", "x.sfv", {{"a.rar"}});
-  host_.abortWhen = [] { return true; };
-  TScriptedInteraction stopped;
-  stopped.Answer(0);
-  TScopedUserInteraction scope(stopped);
-  commands_.ZipSet(TSetMode::Move, row, tree_.MakeDir("zs/out/"));
-  EXPECT_EQ(stopped.Texts(), std::vector<std::string>{
-                                 "Stopped; " + tree_.Path() +
-                                 "zs/out/x.zip was not made and set x.sfv stayed where it is."});
-  EXPECT_TRUE(tree_.Exists("zs/in/a.rar"));
-  EXPECT_FALSE(tree_.Exists("zs/out/x.zip"));
+  // A stopped archive leaves everything in place and says so, stopped by the
+  // window's Stop or by the Cancel of its progress display.
+  TCancellingProgress cancelling;
+  for (const bool byCancel : {false, true}) {
+    SCOPED_TRACE(byCancel ? "Cancel" : "Stop");
+    host_.rows.clear();
+    host_.selected.clear();
+    const std::string folder = byCancel ? "zc/" : "zs/";
+    const int row = AddSet(folder + "in/", "x.sfv", {{"a.rar"}});
+    host_.abortWhen = [byCancel] { return !byCancel; };
+    std::optional<TScopedFileOperationProgressFactory> installed;
+    if (byCancel) {
+      installed.emplace(cancelling);
+      commands_.SetProgressDelay(std::chrono::milliseconds(0));
+    }
+    TScriptedInteraction stopped;
+    stopped.Answer(0);
+    TScopedUserInteraction scope(stopped);
+    commands_.ZipSet(TSetMode::Move, row, tree_.MakeDir(folder + "out/"));
+    EXPECT_EQ(stopped.Texts(), std::vector<std::string>{"Stopped; " + tree_.Path() + folder +
+                                                        "out/x.zip was not made and set x.sfv "
+                                                        "stayed where it is."});
+    EXPECT_TRUE(tree_.Exists(folder + "in/a.rar"));
+    EXPECT_FALSE(tree_.Exists(folder + "out/x.zip"));
+  }
 }
 
 TEST_F(SetCommandsTest, DefaultActionsAndTheirQuestion) {
