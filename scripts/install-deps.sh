@@ -18,6 +18,9 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   rhash
+  # mkfs.vfat and fusefat: the tests mount a small FAT image, a file system blind
+  # to letter case, when they run as root (by the kernel, else through FUSE).
+  dosfstools fusefat
   # The package: dpkg-shlibdeps computes its dependencies; the tests validate the
   # desktop entry and the AppStream metadata.
   dpkg-dev file desktop-file-utils appstream

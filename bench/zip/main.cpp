@@ -36,6 +36,7 @@ class TBenchHost : public TSetCommandHost {
   bool AbortRequested() const override { return false; }
   std::vector<std::string> SearchFolders() const override { return {}; }
   QObject* OperationOwner() const override { return nullptr; }
+  void CheckAgain(int) override {}
 };
 
 // The fileDetails text of an SFV, as the list keeps it after a verification.

@@ -162,3 +162,33 @@ TFileIdentity WriteFileAtomically(const std::string& path, std::string_view byte
   SyncFolderOf(target);
   return identity;
 }
+
+std::string ReadRegularFile(const std::string& path) {
+  TFileDescriptor file;
+  do {
+    file.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  } while (!file.Valid() && errno == EINTR);
+  if (!file.Valid()) throw std::runtime_error("Cannot open " + path + ": " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(file.Get(), &st) != 0)
+    throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) {
+    const char* what = S_ISFIFO(st.st_mode)                         ? "a FIFO"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                       : S_ISDIR(st.st_mode)                        ? "a folder"
+                                                                    : "something else";
+    throw std::runtime_error(path + " is " + what + ", not a file; it was not read.");
+  }
+  ::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
+  std::string text;
+  text.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}

@@ -17,3 +17,9 @@
 // naming the file and the reason; the old file is then untouched and no
 // temporary file is left behind. Returns the identity of the file written.
 TFileIdentity WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The whole content of the regular file at path (links followed). Opened without
+// blocking, so that a FIFO or a device standing there is refused at once instead
+// of hanging the reader for ever or feeding it without end. Throws
+// std::runtime_error naming the file and what it is.
+std::string ReadRegularFile(const std::string& path);

@@ -146,7 +146,7 @@ void LoadConfig(pugi::xml_document& config, const std::string& path) {
     config.append_child("config");
     return;
   }
-  LoadXMLText(config, ReadTextFile(path));
+  LoadXMLText(config, ReadRegularFile(path));
   ConfigRoot(config);
 }
 
@@ -177,10 +177,4 @@ void WriteOption(pugi::xml_document& config, const TFlagOption& option, bool val
 
 void WriteOption(pugi::xml_document& config, const TChoiceOption& option, int value) {
   WriteInt(ConfigRoot(config), option.Name, value);
-}
-
-bool ReadRemoveDirsWithoutAskingForFileOps(const pugi::xml_document& config) {
-  const std::optional<std::string> value =
-      ReadAttribute(ConfigRoot(config), kRemoveDirsWithoutAsking.Name);
-  return value ? *value != "N" : kRemoveDirsWithoutAsking.Default;
 }

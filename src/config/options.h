@@ -42,9 +42,3 @@ bool ReadOption(const pugi::xml_document& config, const TFlagOption& option);
 int ReadOption(const pugi::xml_document& config, const TChoiceOption& option);
 void WriteOption(pugi::xml_document& config, const TFlagOption& option, bool value);
 void WriteOption(pugi::xml_document& config, const TChoiceOption& option, int value);
-
-// Moving and deleting sets have always counted every present value other than
-// exactly "N" as set, where every other reader wants exactly "Y"; a hand-edited
-// "y" thus removes folders without asking although the Options dialog shows the
-// box unchecked.
-bool ReadRemoveDirsWithoutAskingForFileOps(const pugi::xml_document& config);

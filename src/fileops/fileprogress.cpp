@@ -29,6 +29,10 @@ TProgressTracker::TProgressTracker(TFileOperationProgressFactory* factory, std::
 bool TProgressTracker::Advance(const std::string& file, std::uint64_t units) {
   done_ += units;
   if (cancelled_) return false;
+  if (abortQuery_ && abortQuery_()) {
+    cancelled_ = true;
+    return false;
+  }
   if (factory_ == nullptr) return true;
   if (!display_) {
     if (std::chrono::steady_clock::now() - start_ < delay_) return true;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,9 @@ class TProgressTracker {
                    bool showNames, std::chrono::milliseconds delay);
 
   void SetTotal(std::uint64_t total) { total_ = total; }
+  // Asked at every step: true stops the batch as the display's Cancel does (the
+  // window's Stop, which no display may be showing yet).
+  void SetAbortQuery(std::function<bool()> query) { abortQuery_ = std::move(query); }
   // Adds units done on file; returns false once the user has cancelled.
   bool Advance(const std::string& file, std::uint64_t units);
   bool Cancelled() const { return cancelled_; }
@@ -66,6 +70,7 @@ class TProgressTracker {
   bool showNames_;
   std::chrono::milliseconds delay_;
   std::chrono::steady_clock::time_point start_;
+  std::function<bool()> abortQuery_;
   std::unique_ptr<TFileOperationProgress> display_;
   std::uint64_t total_ = 0;
   std::uint64_t done_ = 0;

@@ -2,6 +2,7 @@
 
 #include "fileops/anchoredentry.h"
 #include "fileops/fileprogress.h"
+#include "fileops/temporaries.h"
 #include "support/filedescriptor.h"
 #include "support/paths.h"
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -18,8 +20,6 @@
 namespace {
 
 constexpr std::size_t kBlockSize = 1024 * 1024;
-// Leaves room for the temporary prefix and suffix inside the 255-byte name limit.
-constexpr std::size_t kMaxTempStem = 200;
 
 std::string ErrorText(int error) {
   return std::generic_category().message(error);
@@ -58,12 +58,10 @@ bool LStat(const std::string& path, struct stat& st) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// A dot-name beside target, so the temporary copy sits on the target's file
-// system and can be renamed into place; the X's are for mkostemp and mkdtemp.
+// A marked dot-name beside target, so the temporary copy sits on the target's
+// file system and can be renamed into place.
 std::string TempTemplateBeside(const std::string& target) {
-  std::string name = ExtractFileName(ExcludeTrailingPathDelimiter(target));
-  if (name.size() > kMaxTempStem) name.resize(kMaxTempStem);
-  return ParentOf(target) + "." + name + ".cw-XXXXXX";
+  return MarkedTemporaryTemplate(ExcludeTrailingPathDelimiter(target));
 }
 
 std::string RandomSuffix() {
@@ -175,7 +173,42 @@ bool ReadLink(const std::string& path, std::string& text, int& error) {
   }
 }
 
+bool ReadFull(int fd, char* data, std::size_t size, std::size_t& got) {
+  got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, data + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
+
+int SyncToDisk(int fd) {
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+bool SameFileContents(const std::string& first, const std::string& second) {
+  const TFileDescriptor a(::open(first.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const TFileDescriptor b(::open(second.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat sa {
+  }, sb{};
+  if (!a.Valid() || !b.Valid() || ::fstat(a.Get(), &sa) != 0 || ::fstat(b.Get(), &sb) != 0 ||
+      !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
+    return false;
+  std::vector<char> left(kBlockSize), right(kBlockSize);
+  for (;;) {
+    std::size_t gotLeft = 0, gotRight = 0;
+    if (!ReadFull(a.Get(), left.data(), left.size(), gotLeft) ||
+        !ReadFull(b.Get(), right.data(), right.size(), gotRight) || gotLeft != gotRight)
+      return false;
+    if (gotLeft == 0) return true;
+    if (std::memcmp(left.data(), right.data(), gotLeft) != 0) return false;
+  }
+}
 
 std::string RemovePermanently(const std::string& path) {
   TAnchoredEntry entry;
@@ -184,7 +217,8 @@ std::string RemovePermanently(const std::string& path) {
   return RemoveEntryAt(entry.Folder.Get(), entry.Name);
 }
 
-TFileTransfer::TFileTransfer(TProgressTracker& progress) : progress_(progress) {}
+TFileTransfer::TFileTransfer(TProgressTracker& progress, TFileSync sync)
+    : progress_(progress), sync_(std::move(sync)) {}
 
 std::uint64_t TFileTransfer::TreeSize(const std::string& path) {
   struct stat st {};
@@ -245,8 +279,8 @@ bool TFileTransfer::CopyFileAtomic(const std::string& source, const std::string&
   if (!S_ISREG(st.st_mode)) return Fail(source, "not a regular file");
   ::fcntl(in.Get(), F_SETFL, ::fcntl(in.Get(), F_GETFL) & ~O_NONBLOCK);
 
-  std::string temp = TempTemplateBeside(target);
-  TFileDescriptor out(::mkostemp(temp.data(), O_CLOEXEC));
+  std::string temp;
+  TFileDescriptor out = CreateMarkedTemporary(target, temp);
   if (!out.Valid()) return FailErrno(source, errno);
   TTempGuard guard(temp, false);
 
@@ -267,7 +301,7 @@ bool TFileTransfer::CopyFileAtomic(const std::string& source, const std::string&
     return Fail(source, "the file changed while it was being copied");
   }
   ApplyMetadata(out.Get(), st);
-  if (::fsync(out.Get()) != 0) return FailErrno(source, errno);
+  if (const int error = sync_(out.Get())) return FailErrno(source, error);
   struct stat written {};
   if (::fstat(out.Get(), &written) != 0) return FailErrno(source, errno);
   if (static_cast<std::uint64_t>(written.st_size) != copied) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,15 @@ struct TFileOpFailure {
   std::string Reason;
 };
 
+// Makes a written file durable: 0, or the errno of the failure. fsync(2) unless a
+// test puts a failing one in its place.
+using TFileSync = std::function<int(int fd)>;
+int SyncToDisk(int fd);
+
 // Copies and moves files and folder trees so that no data is ever lost.
 //
-// A copy is written to a temporary name beside its target, synced to disk and
+// A copy is written to a temporary name beside its target (marked and locked
+// while written, see temporaries.h), synced to disk (through the TFileSync) and
 // checked against the source's size before it takes the target's name; an
 // existing target file is therefore replaced only by a complete copy. A move is
 // rename(2) where it can be; across file systems it is such a copy, and the source
@@ -28,7 +35,7 @@ class TFileTransfer {
  public:
   // progress receives bytes as they are copied (and whole sizes for renames); its
   // cancel stops the transfer at the next block.
-  explicit TFileTransfer(TProgressTracker& progress);
+  explicit TFileTransfer(TProgressTracker& progress, TFileSync sync = SyncToDisk);
 
   // source: a file (links are followed) or a folder, copied with everything in it
   // (links inside are copied as links); an existing folder target is merged into.
@@ -72,6 +79,7 @@ class TFileTransfer {
   bool MergeFolderInto(const TAnchoredEntry& from, const TAnchoredEntry& to);
 
   TProgressTracker& progress_;
+  TFileSync sync_;
   std::vector<TFileOpFailure> failures_;
   std::vector<char> buffer_;
   struct TAlias {
@@ -80,6 +88,9 @@ class TFileTransfer {
   std::vector<TAlias> aliases_;
   bool cancelled_ = false;
 };
+
+// True when both are regular files (links followed) with the same bytes.
+bool SameFileContents(const std::string& first, const std::string& second);
 
 // Removes a file, link or folder tree for good; "" or the reason it failed.
 std::string RemovePermanently(const std::string& path);

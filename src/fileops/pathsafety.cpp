@@ -1,10 +1,13 @@
 #include "fileops/pathsafety.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -119,4 +122,43 @@ bool IsInsideFolderTree(const std::string& path, const std::string& folder) {
   return resolvedPath.size() > resolvedFolder.size() + 1 &&
          resolvedPath.compare(0, resolvedFolder.size(), resolvedFolder) == 0 &&
          resolvedPath[resolvedFolder.size()] == '/';
+}
+
+bool FolderIgnoresLetterCase(const std::string& folder) {
+  std::string existing = folder.empty() ? "." : folder;
+  struct stat st {};
+  while (::stat(existing.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    while (existing.size() > 1 && existing.back() == '/') existing.pop_back();
+    const auto slash = existing.rfind('/');
+    if (slash == std::string::npos) {
+      existing = ".";
+      break;
+    }
+    existing = slash == 0 ? "/" : existing.substr(0, slash);
+  }
+  if (existing.back() != '/') existing += '/';
+
+  std::string probe = existing + ".Checkwell-Case-Probe-XXXXXX";
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd >= 0) {
+    std::string swapped = probe;
+    for (std::size_t i = existing.size(); i < swapped.size(); ++i) {
+      const auto c = static_cast<unsigned char>(swapped[i]);
+      swapped[i] = static_cast<char>(std::isupper(c) ? std::tolower(c) : std::toupper(c));
+    }
+    // The probe's name is fresh, so a twin found is the probe itself (a FUSE file
+    // system may show it under another inode number).
+    struct stat twin {};
+    const bool found = ::lstat(swapped.c_str(), &twin) == 0;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return found;
+  }
+  // A folder we may not write to: known case-blind file systems by their type.
+  constexpr long kMsdos = 0x4d44, kExfat = 0x2011BAB0, kNtfs3 = 0x7366746e, kSmb2 = 0xfe534d42,
+                 kCifs = 0xff534d42;
+  struct statfs fs {};
+  if (::statfs(existing.c_str(), &fs) != 0) return false;
+  const long type = static_cast<long>(fs.f_type);
+  return type == kMsdos || type == kExfat || type == kNtfs3 || type == kSmb2 || type == kCifs;
 }

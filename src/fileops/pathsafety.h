@@ -18,3 +18,10 @@ bool IsInsideFolderTree(const std::string& path, const std::string& folder);
 // resolved; parts below the deepest existing ancestor are kept as written.
 // Throws std::runtime_error when the path cannot be resolved.
 std::string ResolvePath(const std::string& path);
+
+// True when the file system that folder is on (or would be on: its deepest
+// existing ancestor) takes names that differ only in letter case for one name,
+// as FAT and exFAT do. Found out from the folder itself: a probe file is made
+// there and looked up under its case-swapped name; where no probe can be made,
+// the file system's type decides.
+bool FolderIgnoresLetterCase(const std::string& folder);

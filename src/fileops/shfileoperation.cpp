@@ -3,6 +3,7 @@
 #include "fileops/anchoredentry.h"
 #include "fileops/fileprogress.h"
 #include "fileops/pathsafety.h"
+#include "fileops/temporaries.h"
 #include "fileops/trash.h"
 #include "support/paths.h"
 
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <set>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -198,6 +201,11 @@ void TSHFileOperation::RunTransfers(const std::vector<TJob>& jobs) {
       flags_.Contains(fofSilent) ? nullptr : FileOperationProgressFactory();
   TProgressTracker progress(factory, progressTitle_.empty() ? DefaultTitle() : progressTitle_,
                             parent(), !flags_.Contains(fofSimpleProgress), progressDelay_);
+  progress.SetAbortQuery(abortQuery_);
+  std::set<std::string> targetFolders;
+  for (const TJob& job : jobs)
+    targetFolders.insert(ExtractFilePath(ExcludeTrailingPathDelimiter(job.Target)));
+  for (const std::string& folder : targetFolders) RemoveDeadTemporaries(folder);
   // Sizes are only worth a walk over the sources when someone may watch them.
   std::vector<std::uint64_t> sizes(jobs.size(), 0);
   if (factory != nullptr) {
@@ -206,12 +214,27 @@ void TSHFileOperation::RunTransfers(const std::vector<TJob>& jobs) {
       total += sizes[i] = TFileTransfer::TreeSize(jobs[i].Source);
     progress.SetTotal(total);
   }
-  TFileTransfer transfer(progress);
+  TFileTransfer transfer(progress, sync_);
   std::size_t reported = 0;
+  // What this batch has put in place, by device and inode: a later source that
+  // reaches the same file (by another spelling, or a file system blind to case)
+  // would replace it.
+  std::set<std::pair<dev_t, ino_t>> placed;
   for (std::size_t i = 0; i < jobs.size() && !transfer.Cancelled(); ++i) {
+    if (abortQuery_ && abortQuery_()) {
+      anyOperationsAborted_ = true;
+      return;
+    }
     std::string target = jobs[i].Target;
     if (flags_.Contains(fofRenameOnCollision) && Exists(ExcludeTrailingPathDelimiter(target))) {
       target = FreeNameFor(target);
+    }
+    struct stat there {};
+    if (::lstat(ExcludeTrailingPathDelimiter(target).c_str(), &there) == 0 &&
+        placed.count({there.st_dev, there.st_ino}) != 0) {
+      AddFailure(jobs[i].Index, {jobs[i].Source, "it would replace " + target +
+                                                     ", which this operation has just put there"});
+      continue;
     }
     const std::uint64_t before = progress.Done();
     if (operation_ == foCopy) {
@@ -224,7 +247,11 @@ void TSHFileOperation::RunTransfers(const std::vector<TJob>& jobs) {
     if (!transfer.Cancelled() && moved < sizes[i])
       progress.Advance(jobs[i].Source, sizes[i] - moved);
     const auto& failures = transfer.Failures();
+    const bool failed = reported < failures.size();
     for (; reported < failures.size(); ++reported) AddFailure(jobs[i].Index, failures[reported]);
+    if (!failed && !transfer.Cancelled() &&
+        ::lstat(ExcludeTrailingPathDelimiter(target).c_str(), &there) == 0)
+      placed.insert({there.st_dev, there.st_ino});
   }
   anyOperationsAborted_ = transfer.Cancelled() || progress.Cancelled();
 }

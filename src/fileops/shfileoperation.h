@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -65,7 +66,10 @@ std::uint16_t ShellOptionBits(TSHFileOpFlags flags);
 //  - foCopy, foMove: source i goes to FilesTo[i] with fofMultiDestFiles, otherwise
 //    into the one folder FilesTo[0]. Missing folders are created, an existing file
 //    is replaced, a folder is taken with everything in it. See TFileTransfer for
-//    how no data is lost on the way.
+//    how no data is lost on the way. A target that this batch itself has put in
+//    place is never replaced (two sources that reach one name, also through a
+//    letter-case-blind file system): that source is refused and stays. Dead
+//    temporaries of killed copies in the target folders are removed first.
 //  - foDelete: to the desktop trash with fofAllowUndo, otherwise removed for good.
 //  - foRename: source i is renamed to FilesTo[i] (a bare name stays in the source's
 //    folder); an existing file is never replaced.
@@ -107,6 +111,12 @@ class TSHFileOperation : public QObject {
   // The same for the targets of a copy or move (the destination folder).
   const std::string& ConfineTargetsTo() const { return confineTargetsTo_; }
   void SetConfineTargetsTo(const std::string& folder) { confineTargetsTo_ = folder; }
+
+  // Asked between files and blocks of a copy or move: true stops the batch like
+  // the progress display's Cancel (AnyOperationsAborted is then set).
+  void SetAbortQuery(std::function<bool()> query) { abortQuery_ = std::move(query); }
+  // How copies are made durable before they take their names; tests inject failures.
+  void SetFileSync(TFileSync sync) { sync_ = std::move(sync); }
 
   // Receives the one warning that lists every failure of a batch. Without it the
   // failures are only in Failures(): a window sets it to show them.
@@ -150,6 +160,8 @@ class TSHFileOperation : public QObject {
   TEntryResolver targets_;
   std::string confineError_;
   TReportEvent onReport_;
+  std::function<bool()> abortQuery_;
+  TFileSync sync_ = SyncToDisk;
   bool anyOperationsAborted_ = false;
   std::vector<TFileOpFailure> failures_;
   std::vector<std::size_t> failureIndices_;  // keeps failures_ in batch order

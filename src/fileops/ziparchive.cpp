@@ -1,6 +1,8 @@
 #include "fileops/ziparchive.h"
 
 #include "fileops/anchoredentry.h"
+#include "fileops/pathsafety.h"
+#include "fileops/temporaries.h"
 #include "support/filedescriptor.h"
 #include "support/paths.h"
 #include "support/strings.h"
@@ -9,6 +11,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,21 +39,45 @@ bool IsCancelled(const std::atomic<bool>* cancel) {
   return cancel && cancel->load(std::memory_order_relaxed);
 }
 
+// Why a listed file cannot be opened, in the user's words.
+std::string OpenFailure(const std::string& path, const std::string& root, int error) {
+  if (error == ELOOP) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      return IsInsideFolderTree(path, root) ? "a link, which is not packed"
+                                            : "a link to a file outside the set was refused";
+  }
+  return std::strerror(error);
+}
+
 // Opens a listed file beneath the set's folder; the last part is never followed
 // as a link, so a link to a file elsewhere is not packed in its place.
 TFileDescriptor OpenBeneath(const TEntryResolver& resolver, const std::string& path,
-                            std::string& error) {
+                            const std::string& root, std::string& error) {
   TAnchoredEntry entry;
-  if (!resolver.Resolve(path, entry, error)) return TFileDescriptor();
-  TFileDescriptor file(
-      ::openat(entry.Folder.Get(), entry.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!file.Valid()) error = path + ": " + std::strerror(errno);
+  if (!resolver.Resolve(path, entry, error)) {
+    error = path + ": " + error;
+    return TFileDescriptor();
+  }
+  TFileDescriptor file(::openat(entry.Folder.Get(), entry.Name.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.Valid()) error = path + ": " + OpenFailure(path, root, errno);
   return file;
+}
+
+void Record(TPackedFile& packed, const struct stat& st) {
+  packed.Device = st.st_dev;
+  packed.Inode = st.st_ino;
+  packed.Size = st.st_size;
+  packed.ChangedSeconds = st.st_ctim.tv_sec;
+  packed.ChangedNanoseconds = st.st_ctim.tv_nsec;
 }
 
 // One packed file, read by libzip when it writes the archive.
 struct TFileSource {
   const TEntryResolver* Resolver = nullptr;
+  std::string Root;
+  TPackedFile* Packed = nullptr;
   std::string Path;
   std::string Name;
   const TZipFileEvent* OnFile = nullptr;
@@ -72,8 +99,12 @@ zip_int64_t FileSourceCallback(void* state, void* data, zip_uint64_t length, zip
     case ZIP_SOURCE_OPEN: {
       if (source.OnFile && *source.OnFile) (*source.OnFile)(source.Name);
       std::string error;
-      source.File = OpenBeneath(*source.Resolver, source.Path, error);
+      source.File = OpenBeneath(*source.Resolver, source.Path, source.Root, error);
       if (!source.File.Valid()) return Fail(source, ZIP_ER_OPEN, errno ? errno : EACCES);
+      // Taken before the first byte is read: any later write changes the change time.
+      struct stat st {};
+      if (::fstat(source.File.Get(), &st) != 0) return Fail(source, ZIP_ER_OPEN, errno);
+      if (source.Packed) Record(*source.Packed, st);
       return 0;
     }
     case ZIP_SOURCE_READ: {
@@ -122,19 +153,25 @@ struct TZipCloser {
 };
 using TZipHandle = std::unique_ptr<zip_t, TZipCloser>;
 
-// Reserves a fresh name beside the archive for it to be written under.
-std::string ReserveTemporaryName(const std::string& archivePath, std::string& error) {
-  std::string pattern =
-      ExtractFilePath(archivePath) + "." + ExtractFileName(archivePath) + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  TFileDescriptor file(::mkstemp(name.data()));
-  if (!file.Valid()) {
+// Reserves a fresh marked name beside the archive for it to be written under; the
+// lock on it, held in lock, tells other runs that it is still being written.
+std::string ReserveTemporaryName(const std::string& archivePath, TFileDescriptor& lock,
+                                 std::string& error) {
+  std::string name;
+  lock = CreateMarkedTemporary(archivePath, name);
+  if (!lock.Valid()) {
     error = archivePath + ": " + std::strerror(errno);
     return {};
   }
-  ::fchmod(file.Get(), 0644);
-  return name.data();
+  ::fchmod(lock.Get(), 0644);
+  return name;
+}
+
+// libzip writes beside our temporary and renames its file over it at the end;
+// the lock is taken again on what now bears the name.
+void Relock(const std::string& temporary, TFileDescriptor& lock) {
+  TFileDescriptor file(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (file.Valid() && ::flock(file.Get(), LOCK_EX | LOCK_NB) == 0) lock = std::move(file);
 }
 
 bool SyncFile(const std::string& path, int flags) {
@@ -208,8 +245,11 @@ TZipOutcome CreateZipArchive(const std::string& root, const std::vector<std::str
   if (!resolver.ConfineTo(root, outcome.Error)) return outcome;
 
   const std::string folder = IncludeTrailingPathDelimiter(root);
-  std::string temporary = ReserveTemporaryName(archivePath, outcome.Error);
+  RemoveDeadTemporaries(ExtractFilePath(archivePath));
+  TFileDescriptor lock;
+  std::string temporary = ReserveTemporaryName(archivePath, lock, outcome.Error);
   if (temporary.empty()) return outcome;
+  std::vector<TPackedFile> packed(names.size());
 
   int code = 0;
   TZipHandle archive(zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
@@ -223,16 +263,20 @@ TZipOutcome CreateZipArchive(const std::string& root, const std::vector<std::str
                                             const_cast<std::atomic<bool>*>(cancel));
 
   std::vector<unsigned char> sample(kSampleSize);
-  for (const std::string& name : names) {
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    const std::string& name = names[n];
+    packed[n].Name = name;
     auto source = std::make_unique<TFileSource>();
     source->Resolver = &resolver;
+    source->Root = root;
+    source->Packed = &packed[n];
     source->Path = folder + name;
     source->Name = name;
     source->OnFile = &onFile;
     source->Cancel = cancel;
     zip_error_init(&source->Error);
 
-    TFileDescriptor file = OpenBeneath(resolver, source->Path, outcome.Error);
+    TFileDescriptor file = OpenBeneath(resolver, source->Path, root, outcome.Error);
     struct stat status {};
     if (!file.Valid() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
       if (outcome.Error.empty()) outcome.Error = source->Path + ": not a regular file";
@@ -262,17 +306,23 @@ TZipOutcome CreateZipArchive(const std::string& root, const std::vector<std::str
       ::unlink(temporary.c_str());
       return outcome;
     }
-    zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index),
-                             deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflate ? 1 : 0);
+    const auto entry = static_cast<zip_uint64_t>(index);
+    zip_set_file_compression(archive.get(), entry, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                             deflate ? 1 : 0);
+    // What is unpacked is what was packed: permission bits and the modification time.
+    zip_file_set_external_attributes(archive.get(), entry, 0, ZIP_OPSYS_UNIX,
+                                     static_cast<zip_uint32_t>(status.st_mode & 0xffff) << 16);
+    zip_file_set_mtime(archive.get(), entry, status.st_mtime, 0);
   }
 
   if (zip_close(archive.get()) != 0) {
     outcome.Cancelled = IsCancelled(cancel);
-    outcome.Error = archivePath + ": " + zip_strerror(archive.get());
+    outcome.Error = zip_strerror(archive.get());
     ::unlink(temporary.c_str());
     return outcome;  // the handle discards what was written
   }
   archive.release();
+  Relock(temporary, lock);
   if (IsCancelled(cancel)) {
     outcome.Cancelled = true;
     ::unlink(temporary.c_str());
@@ -283,7 +333,16 @@ TZipOutcome CreateZipArchive(const std::string& root, const std::vector<std::str
     return outcome;
   }
   outcome.Ok = true;
+  outcome.Packed = std::move(packed);
   return outcome;
+}
+
+bool StillAsPacked(const std::string& path, const TPackedFile& packed) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && st.st_dev == packed.Device &&
+         st.st_ino == packed.Inode && st.st_size == packed.Size &&
+         st.st_ctim.tv_sec == packed.ChangedSeconds &&
+         st.st_ctim.tv_nsec == packed.ChangedNanoseconds;
 }
 
 std::int64_t ZipEntryCount(const std::string& archivePath) {

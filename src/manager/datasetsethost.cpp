@@ -96,3 +96,8 @@ bool TDatasetSetHost::AbortRequested() const {
 std::vector<std::string> TDatasetSetHost::SearchFolders() const {
   return window_.SearchFolders ? window_.SearchFolders() : std::vector<std::string>{};
 }
+
+void TDatasetSetHost::CheckAgain(int row) {
+  const TSetRow set = Row(row);
+  CallIfSet(window_.CheckAgain, set.Path + set.Filename);
+}

@@ -25,6 +25,8 @@ class TDatasetSetHost : public TSetCommandHost {
     std::function<void(int row)> SetMovedOrDeleted;
     std::function<void(int row, const std::string& filename)> SetFilename;
     std::function<void()> Resort;
+    // Reads and verifies the SFV again once the command has ended.
+    std::function<void(const std::string& sfvPath)> CheckAgain;
     QObject* Owner = nullptr;
   };
 
@@ -48,6 +50,7 @@ class TDatasetSetHost : public TSetCommandHost {
   bool AbortRequested() const override;
   std::vector<std::string> SearchFolders() const override;
   QObject* OperationOwner() const override { return window_.Owner; }
+  void CheckAgain(int row) override;
 
  private:
   TNTierDataset& list_;

@@ -1,22 +1,29 @@
 #include "manager/managerstartup.h"
 
+#include "config/atomicfile.h"
 #include "config/config.h"
 #include "config/options.h"
 #include "support/debug.h"
 #include "support/files.h"
+#include "support/messages.h"
 #include "support/paths.h"
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <stdexcept>
 
 std::vector<std::string> TakeLaunchPaths(const std::string& file) {
   std::vector<std::string> paths;
-  if (file.empty() || !FileExists(file)) return paths;
+  struct stat st {};
+  if (file.empty() || ::stat(file.c_str(), &st) != 0) return paths;
   std::string text;
   try {
-    text = ReadTextFile(file);
+    text = ReadRegularFile(file);
   } catch (const std::exception& error) {
+    // Another program's hand-over that cannot be taken is worth knowing about.
     DebugError(error);
+    ShowWarning(error.what());
     return paths;
   }
   std::size_t start = 0;

@@ -17,7 +17,8 @@ inline constexpr const char* kMainFormElement = "mainForm";
 
 // The lines of the launch-path file in file order, after which the file is
 // deleted (a failed deletion is ignored). None when the file does not exist, or
-// cannot be read, in which case it stays for the user to look at.
+// cannot be read (a FIFO or a device, which is also said in a warning), in which
+// case it stays for the user to look at.
 std::vector<std::string> TakeLaunchPaths(const std::string& file);
 
 // Drops every entry that is not an existing folder, empty lines included.

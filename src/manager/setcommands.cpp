@@ -2,10 +2,14 @@
 
 #include "config/config.h"
 #include "config/options.h"
+#include "fileops/fileprogress.h"
+#include "fileops/filetransfer.h"
+#include "fileops/pathsafety.h"
 #include "fileops/shfileoperation.h"
 #include "fileops/ziparchive.h"
 #include "manager/sfvlist.h"
 #include "sfv/sfvfiles.h"
+#include "sfv/sfventries.h"
 #include "sfv/sfvformat.h"
 #include "support/debug.h"
 #include "support/files.h"
@@ -24,8 +28,10 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -84,6 +90,52 @@ std::string Canonical(const std::string& folder) {
   return IncludeTrailingPathDelimiter(error ? folder : path.string());
 }
 
+// One listed file of a set on its way: Arrived when an identical copy is there already.
+struct TSetFile {
+  std::string Source;
+  std::string Target;
+  bool Arrived = false;
+};
+
+// A listed name that is the SFV itself: the SFV goes on its own, last.
+bool IsTheSFV(const std::string& name, const std::string& sfvPath) {
+  namespace fs = std::filesystem;
+  if (fs::path(name).lexically_normal() == fs::path(sfvPath).lexically_normal()) return true;
+  struct stat listed {
+  }, sfv{};
+  return ::lstat(name.c_str(), &listed) == 0 && ::lstat(sfvPath.c_str(), &sfv) == 0 &&
+         listed.st_dev == sfv.st_dev && listed.st_ino == sfv.st_ino;
+}
+
+// Where a target ends up: links and ".." parts resolved, letter case folded where
+// the destination ignores it. Two targets of one key would land on one file.
+std::string TargetKey(const std::string& target, bool foldsCase) {
+  std::string resolved = target;
+  try {
+    resolved = ResolvePath(target);
+  } catch (const std::exception&) {
+    // Unresolvable (a link loop): compared as written.
+  }
+  resolved = std::filesystem::path(resolved).lexically_normal().string();
+  return foldsCase ? LowerCaseASCII(resolved) : resolved;
+}
+
+void ReportPartialSet(TSetMode mode, const TSetRow& set, const std::vector<TSetFile>& files,
+                      const std::vector<TFileOpFailure>& failures, bool stopped) {
+  const bool move = mode == TSetMode::Move;
+  std::size_t done = 0;
+  for (const TSetFile& file : files) {
+    const bool left = move ? EntryExists(file.Source) : !EntryExists(file.Target);
+    if (!left) ++done;
+  }
+  std::string text = std::to_string(done) + " of " + std::to_string(files.size()) +
+                     " files of set " + set.Filename + (move ? " were moved" : " were copied");
+  text += move ? "; its list stayed with the rest." : "; its list was not copied.";
+  if (stopped) text += kCR + std::string("Stopped by the user.");
+  for (const TFileOpFailure& failure : failures) text += kCR + failure.Path + ": " + failure.Reason;
+  ShowWarning(text);
+}
+
 }  // namespace
 
 TSetCommands::TSetCommands(TSetCommandHost& host, pugi::xml_document& config)
@@ -102,7 +154,7 @@ void TSetCommands::SetRememberedFolder(const std::string& folder) {
 }
 
 bool TSetCommands::RemoveFoldersWithoutAsking() const {
-  return ReadRemoveDirsWithoutAskingForFileOps(config_);
+  return ReadOption(config_, kRemoveDirsWithoutAsking);
 }
 
 std::optional<TSetForm> TSetCommands::DefaultForm(const pugi::xml_document& config, TSetMode mode) {
@@ -133,14 +185,23 @@ void TSetCommands::MoveOrCopy(TSetMode mode, TSetForm form) {
   host_.Yield();
   host_.EnsureSelection();
   TBusy busy(host_);
+  stopped_ = false;
   const int count = host_.SelectedCount();
-  for (int n = 0; n < count && !host_.AbortRequested(); ++n) {
+  for (int n = 0; n < count && !stopped_ && !host_.AbortRequested(); ++n) {
     const int row = host_.SelectedRow(n);
     const TSetRow set = host_.Row(row);
     if (set.Status == kStatusWaiting || set.Status == kStatusRunning || set.MovedOrDeleted)
       continue;
     if (!FileExists(set.Path + set.Filename)) {
       ShowWarning(set.Path + set.Filename + " was not found.");
+      continue;
+    }
+    const std::string subFolder = ChangeFileExt(set.Filename, "");
+    if (form == TSetForm::SubFolders &&
+        (subFolder.empty() || subFolder == "." || subFolder == "..")) {
+      // "..sfv" would put the set beside the chosen folder, ".sfv" into it.
+      ShowWarning("Can't " + LowerVerb(mode) + set.Path + set.Filename + kCR +
+                  " to a sub folder named \"" + subFolder + "\"." + kCR + "Action aborted.");
       continue;
     }
     if (set.Status != kStatusVerifiedOK && set.Status != kStatusAccepted &&
@@ -152,7 +213,7 @@ void TSetCommands::MoveOrCopy(TSetMode mode, TSetForm form) {
         done = MoveOrCopySet(mode, row, destination);
         break;
       case TSetForm::SubFolders:
-        done = MoveOrCopySet(mode, row, destination + ChangeFileExt(set.Filename, ""));
+        done = MoveOrCopySet(mode, row, destination + subFolder);
         break;
       case TSetForm::Zips:
         done = ZipSet(mode, row, destination);
@@ -173,67 +234,139 @@ bool TSetCommands::RewriteUnverifiedSFV(const TSetRow& row) {
   }
 }
 
+bool TSetCommands::SFVChangedSinceRead(const TSetRow& row) const {
+  // Unreadable lines count too: a line added or mended since is a change.
+  using TEntries = std::multiset<std::tuple<bool, std::string, std::string>>;
+  TEntries read;
+  try {
+    for (const TSFVEntry& entry : ReadFileDetails(row.FileDetails))
+      read.emplace(entry.Readable, entry.Name, entry.CRC);
+  } catch (const std::exception&) {
+    return true;
+  }
+  TEntries onDisk;
+  std::string text, problem;
+  bool mine = false;
+  if (!LoadSFVText(row.Path + row.Filename, text, problem) ||
+      !ReadSFV(text, row.Path, config_, mine, [&onDisk](const TSFVLine& line) {
+        onDisk.emplace(line.Readable, std::string(line.Name), std::string(line.CRC));
+      }))
+    return true;
+  return read != onDisk;
+}
+
+bool TSetCommands::RefuseChangedSFV(int row, const TSetRow& set) {
+  // Its list is rewritten from what the check read: an entry added since then
+  // would be lost and its file left behind.
+  if (set.Status == kStatusVerifiedOK || !SFVChangedSinceRead(set)) return false;
+  ShowWarning("The SFV file " + set.Path + set.Filename +
+              " was changed by another program after it was read." + kCR +
+              "Nothing was written or moved; it is checked again.");
+  host_.CheckAgain(row);
+  return true;
+}
+
 bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& destinationFolder) {
   const std::string destination = IncludeTrailingPathDelimiter(destinationFolder);
   const TSetRow set = host_.Row(row);
+  if (RefuseChangedSFV(row, set)) return false;
   if (set.Status != kStatusVerifiedOK && !RewriteUnverifiedSFV(set)) return false;
 
   pugi::xml_document details;
   details.load_string(set.FileDetails.c_str());
   const pugi::xml_node root = details.child("fileDetails");
+  const std::string sfvPath = set.Path + set.Filename;
 
   const std::string sfvTarget = destination + set.Filename;
   if (FileExists(sfvTarget)) {
-    ShowWarning(Verb(mode) + set.Path + set.Filename + kCR + " would cause " + sfvTarget +
+    ShowWarning(Verb(mode) + sfvPath + kCR + " would cause " + sfvTarget +
                 " and possibly more to be overwritten." + kCR + "Action aborted.");
     return false;
   }
   if (DirectoryExists(sfvTarget)) {
-    ShowWarning("Can't " + LowerVerb(mode) + set.Path + set.Filename + kCR + " to  " + destination +
+    ShowWarning("Can't " + LowerVerb(mode) + sfvPath + kCR + " to  " + destination +
                 " because there is a folder with the same name." + kCR + "Action aborted.");
     return false;
   }
+
+  // What the set takes: regular files and links to them that are there.
+  std::vector<TSetFile> files;
+  std::vector<std::string> notFiles;
   for (const pugi::xml_node file : root.children("file")) {
     const std::string action = file.attribute("action").value();
     if (action == kActionIgnoreRemoveDelete || action == kActionIgnoreRemoveLeave) continue;
-    const std::string target = destination + RelativeName(file.attribute("name").value(), set.Path);
-    if (FileExists(target)) {
-      ShowWarning(Verb(mode) + set.Path + set.Filename + kCR + " would cause " + target +
-                  " and possibly more to be overwritten." + kCR + "Action aborted.");
+    const std::string name = file.attribute("name").value();
+    if (!EntryExists(name) || IsTheSFV(name, sfvPath)) continue;
+    if (!FileExists(name)) {
+      notFiles.push_back(name);
+      continue;
+    }
+    files.push_back({name, destination + RelativeName(name, set.Path), false});
+  }
+
+  const bool foldsCase = FolderIgnoresLetterCase(destination);
+  std::map<std::string, std::string> reached{{TargetKey(sfvTarget, foldsCase), sfvPath}};
+  for (TSetFile& file : files) {
+    if (FileExists(file.Target)) {
+      // What an earlier, stopped run already put there counts as arrived.
+      if (SameFileContents(file.Source, file.Target)) {
+        file.Arrived = true;
+      } else {
+        ShowWarning(Verb(mode) + sfvPath + kCR + " would cause " + file.Target +
+                    " and possibly more to be overwritten." + kCR + "Action aborted.");
+        return false;
+      }
+    } else if (DirectoryExists(file.Target)) {
+      ShowWarning("Can't " + LowerVerb(mode) + set.Path + ExtractFileName(file.Target) + kCR +
+                  " to " + ExtractFilePath(file.Target) +
+                  " because there is a folder with the same name." + kCR + "Action aborted.");
       return false;
     }
-    if (DirectoryExists(target)) {
-      ShowWarning("Can't " + LowerVerb(mode) + set.Path + ExtractFileName(target) + kCR + " to " +
-                  ExtractFilePath(target) + " because there is a folder with the same name." + kCR +
-                  "Action aborted.");
+    const auto [at, fresh] = reached.emplace(TargetKey(file.Target, foldsCase), file.Source);
+    if (!fresh) {
+      ShowWarning(Verb(mode) + sfvPath + kCR + " would put " + at->second + " and " + file.Source +
+                  " both at " + file.Target + "." + kCR + "Action aborted.");
       return false;
     }
+  }
+  if (!notFiles.empty()) {
+    std::string text =
+        "These entries of " + sfvPath + " are no files and were left where they are:";
+    for (const std::string& name : notFiles) text += kCR + name;
+    ShowWarning(text);
   }
 
   QObject* owner = host_.OperationOwner();
   TSHFileOperation recycle(owner);
   recycle.SetOperation(foDelete);
   recycle.SetFlags({fofAllowUndo, fofNoConfirmation});
+  recycle.SetConfineTo(set.Path);
+  recycle.SetOnReport(ShowReport);
   TSHFileOperation transfer(owner);
   transfer.SetOperation(mode == TSetMode::Move ? foMove : foCopy);
-  transfer.SetFlags({fofMultiDestFiles, fofNoConfirmation, fofNoConfirmMkDir});
-  for (TSHFileOperation* operation : {&recycle, &transfer}) {
-    operation->SetConfineTo(set.Path);
-    operation->SetOnReport(ShowReport);
-  }
+  // Its failures are told with what moved and what stayed, in one message.
+  transfer.SetFlags({fofMultiDestFiles, fofNoConfirmation, fofNoConfirmMkDir, fofNoErrorUI});
+  transfer.SetConfineTo(set.Path);
   transfer.SetConfineTargetsTo(destination);
+  transfer.SetAbortQuery([this] { return host_.AbortRequested(); });
+  TSHFileOperation duplicates(owner);
+  duplicates.SetOperation(foDelete);
+  duplicates.SetFlags({fofNoConfirmation});
+  duplicates.SetConfineTo(set.Path);
+  duplicates.SetOnReport(ShowReport);
 
   for (const pugi::xml_node file : root.children("file")) {
-    const std::string action = file.attribute("action").value();
     const std::string name = file.attribute("name").value();
-    if (action == kActionIgnoreRemoveLeave) continue;
-    if (action == kActionIgnoreRemoveDelete) {
-      if (FileExists(name)) recycle.FilesFrom().push_back(name);
-      continue;
+    if (std::string(file.attribute("action").value()) == kActionIgnoreRemoveDelete && FileExists(name))
+      recycle.FilesFrom().push_back(name);
+  }
+  for (const TSetFile& file : files) {
+    if (!file.Arrived) {
+      transfer.FilesFrom().push_back(file.Source);
+      transfer.FilesTo().push_back(file.Target);
+    } else if (mode == TSetMode::Move && SameFileContents(file.Source, file.Target)) {
+      duplicates.FilesFrom().push_back(file.Source);
     }
-    if (!EntryExists(name)) continue;
-    transfer.FilesFrom().push_back(name);
-    transfer.FilesTo().push_back(destination + RelativeName(name, set.Path));
   }
 
   // The destination is where the targets are confined to, so it has to be there.
@@ -241,13 +374,18 @@ bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& dest
   std::filesystem::create_directories(destination, created);
 
   // The SFV goes last, and only once every listed file has arrived: a set that a
-  // full disk or a Cancel stopped halfway keeps its list beside the files still there.
+  // full disk or a Stop halted halfway keeps its list beside the files still there.
   bool succeeded = transfer.FilesFrom().empty() || transfer.Execute();
+  std::vector<TFileOpFailure> failures = transfer.Failures();
+  if (succeeded && !duplicates.FilesFrom().empty()) succeeded = duplicates.Execute();
   if (succeeded) {
-    transfer.SetFilesFrom({set.Path + set.Filename});
+    transfer.SetFilesFrom({sfvPath});
     transfer.SetFilesTo({sfvTarget});
     succeeded = transfer.Execute();
+    failures.insert(failures.end(), transfer.Failures().begin(), transfer.Failures().end());
   }
+  if (transfer.AnyOperationsAborted()) stopped_ = true;
+  if (!succeeded) ReportPartialSet(mode, set, files, failures, stopped_);
   if (!recycle.FilesFrom().empty()) succeeded = recycle.Execute() && succeeded;
   // A set that is (partly) still in place is not shown as moved away.
   if (mode == TSetMode::Move && succeeded) host_.SetMovedOrDeleted(row);
@@ -293,6 +431,13 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   const std::string destination = IncludeTrailingPathDelimiter(destinationFolder);
   const TSetRow set = host_.Row(row);
   const std::string archive = destination + ChangeFileExt(set.Filename, ".zip");
+  const std::string sfvPath = set.Path + set.Filename;
+  if (DirectoryExists(archive)) {
+    ShowWarning("Can't create " + archive + " because there is a folder with the same name." + kCR +
+                "Action aborted.");
+    return true;
+  }
+  if (RefuseChangedSFV(row, set)) return true;
   if (set.Status != kStatusVerifiedOK && !RewriteUnverifiedSFV(set)) return true;
 
   pugi::xml_document details;
@@ -314,13 +459,9 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   TSHFileOperation recycle(owner);
   recycle.SetOperation(foDelete);
   recycle.SetFlags({fofAllowUndo, fofNoConfirmation});
-  TSHFileOperation remove(owner);
-  remove.SetOperation(foDelete);
-  remove.SetFlags({fofNoConfirmation});
-  for (TSHFileOperation* operation : {&recycle, &remove}) {
-    operation->SetConfineTo(set.Path);
-    operation->SetOnReport(ShowReport);
-  }
+  recycle.SetConfineTo(set.Path);
+  recycle.SetOnReport(ShowReport);
+  std::vector<std::string> sources;  // full paths, in the order of entries
   std::vector<std::string> entries;
   for (const pugi::xml_node file : details.child("fileDetails").children("file")) {
     const std::string action = file.attribute("action").value();
@@ -330,10 +471,11 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
       if (FileExists(name)) recycle.FilesFrom().push_back(name);
       continue;
     }
-    if (!FileExists(name)) continue;
-    remove.FilesFrom().push_back(name);
+    if (!FileExists(name) || IsTheSFV(name, sfvPath)) continue;
+    sources.push_back(name);
     entries.push_back(RelativeName(name, set.Path));
   }
+  sources.push_back(sfvPath);
   entries.push_back(set.Filename);
 
   std::mutex mutex;
@@ -348,24 +490,53 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
     std::lock_guard lock(mutex);
     return current.empty() ? phase + archive : phase + archive + " (" + current + ")";
   };
+  // The same progress display as the other file operations, whose Cancel stops
+  // the archive like the window's Stop; each file counts once packed, once tested.
+  TProgressTracker progress(FileOperationProgressFactory(), "Packing " + set.Filename,
+                            host_.OperationOwner(), true, progressDelay_);
+  progress.SetTotal(2 * entries.size());
+  std::string counted;
+  const auto poll = [&] {
+    std::string name;
+    {
+      std::lock_guard lock(mutex);
+      name = current;
+    }
+    const std::uint64_t step = !name.empty() && name != counted ? 1 : 0;
+    if (step != 0) counted = name;
+    if (host_.AbortRequested() || !progress.Advance(name, step)) cancel = true;
+    return status();
+  };
   const auto finish = [&] {
     host_.Repaint();
     host_.UpdateSummary();
   };
+  TZipOutcome created;
+  const auto stop = [&] {
+    stopped_ = true;
+    // A stop that came as the archive was finished: the archive is ours to take back.
+    if (created.Ok) RemovePermanently(archive);
+    ShowWarning("Stopped; " + archive + " was not made and set " + set.Filename +
+                " stayed where it is.");
+    finish();
+    return true;
+  };
 
+  // A first look before any work: quick work may end before the wait looks.
+  poll();
+  if (cancel) return stop();
   phase = "Creating ";
   host_.ShowStatusText(phase + archive);
   host_.Yield();
-  TZipOutcome created;
   bool live = WaitForWorker(
-      [&] { created = CreateZipArchive(set.Path, entries, archive, onFile, &cancel); },
-      [&] {
-        if (host_.AbortRequested()) cancel = true;
-        return status();
-      });
-  if (!live || created.Cancelled) return finish(), true;
-  if (!created.Ok) DebugMessage(created.Error);
-  if (ZipEntryCount(archive) != static_cast<std::int64_t>(remove.FilesFrom().size()) + 1) {
+      [&] { created = CreateZipArchive(set.Path, entries, archive, onFile, &cancel); }, poll);
+  if (!live || created.Cancelled) return stop();
+  if (!created.Ok) {
+    DebugMessage(created.Error);
+    ShowWarning("Failed creating " + archive + "." + kCR + created.Error);
+    return finish(), true;
+  }
+  if (ZipEntryCount(archive) != static_cast<std::int64_t>(entries.size())) {
     ShowWarning("Failed creating " + archive + ".");
     return finish(), true;
   }
@@ -378,22 +549,44 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   host_.ShowStatusText(phase + archive);
   host_.Yield();
   TZipOutcome tested;
-  live = WaitForWorker([&] { tested = TestZipArchive(archive, onFile, &cancel); },
-                       [&] {
-                         if (host_.AbortRequested()) cancel = true;
-                         return status();
-                       });
-  if (!live || tested.Cancelled) return finish(), true;
+  counted.clear();
+  live = WaitForWorker([&] { tested = TestZipArchive(archive, onFile, &cancel); }, poll);
+  if (!live || tested.Cancelled) return stop();
   if (!tested.Ok) {
     DebugMessage(tested.Error);
-    ShowWarning("Failed testing " + archive + ".");
+    ShowWarning("Failed testing " + archive + "." + kCR + tested.Error);
     return finish(), true;
   }
 
+  // Work this quick may end before the wait ever looks at a Stop.
+  if (host_.AbortRequested()) return stop();
   if (mode == TSetMode::Move) {
     if (!recycle.FilesFrom().empty()) recycle.Execute();
-    remove.FilesFrom().push_back(set.Path + set.Filename);
-    if (remove.Execute()) host_.SetMovedOrDeleted(row);
+    TSHFileOperation remove(owner);
+    remove.SetOperation(foDelete);
+    remove.SetFlags({fofNoConfirmation});
+    remove.SetConfineTo(set.Path);
+    remove.SetOnReport(ShowReport);
+    // Deleted for good only while still the file that was packed: a file written
+    // to meanwhile holds more than the archive does.
+    std::vector<std::string> changed;
+    for (std::size_t n = 0; n < sources.size(); ++n) {
+      if (n < created.Packed.size() && StillAsPacked(sources[n], created.Packed[n]))
+        remove.FilesFrom().push_back(sources[n]);
+      else
+        changed.push_back(sources[n]);
+    }
+    // The list stays with a file it lists that stays.
+    if (!changed.empty() && !remove.FilesFrom().empty() && remove.FilesFrom().back() == sfvPath)
+      remove.FilesFrom().pop_back();
+    const bool removed = remove.Execute();
+    if (!changed.empty()) {
+      std::string text = "These files of set " + set.Filename +
+                         " changed after they were packed into " + archive + " and were kept:";
+      for (const std::string& name : changed) text += kCR + name;
+      ShowWarning(text);
+    }
+    if (removed && changed.empty()) host_.SetMovedOrDeleted(row);
   }
   finish();
   return true;

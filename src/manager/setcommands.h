@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <set>
@@ -53,12 +54,15 @@ class TSetCommandHost {
   virtual void Repaint() = 0;
   // A yield point of a long command (the window's frame pacer).
   virtual void Yield() = 0;
-  // True once the window is closing: a running archive is given up.
+  // True once the user pressed Stop or the window is closing: a running move,
+  // copy or archive is given up and no further set is begun.
   virtual bool AbortRequested() const = 0;
   // The configured and the launched search folders, each ending in "/".
   virtual std::vector<std::string> SearchFolders() const = 0;
   // The owner of the file operations, above whose window their progress shows.
   virtual QObject* OperationOwner() const = 0;
+  // The row's SFV changed on disk since it was read: read and verify it again.
+  virtual void CheckAgain(int row) = 0;
 };
 
 // The manager's commands on whole SFV sets: move, copy, zip, delete, rename.
@@ -96,12 +100,17 @@ class TSetCommands {
   // The warnings of the file operations are shown here, where the user acts.
   static void ShowReport(const std::string& text);
 
+  // How long an archive runs before the progress display comes up.
+  void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
+
  private:
   std::string RememberedFolder() const;
   void SetRememberedFolder(const std::string& folder);
   bool RemoveFoldersWithoutAsking() const;
   bool IsSearchFolder(const std::string& folder) const;
   bool RewriteUnverifiedSFV(const TSetRow& row);
+  bool SFVChangedSinceRead(const TSetRow& row) const;
+  bool RefuseChangedSFV(int row, const TSetRow& set);
   bool DeleteSet(int row, bool& stop);
   void RenameSet(int row, std::string& lastName);
   bool WaitForWorker(const std::function<void()>& work, const std::function<std::string()>& status);
@@ -110,4 +119,7 @@ class TSetCommands {
   pugi::xml_document& config_;
   // The folders of the files a delete queued, as on disk (names are case-sensitive).
   std::set<std::string> touchedFolders_;
+  // A set's operation was stopped by the user: no further set is begun.
+  bool stopped_ = false;
+  std::chrono::milliseconds progressDelay_{1000};
 };

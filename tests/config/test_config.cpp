@@ -78,14 +78,6 @@ TEST(ConfigOptions, OnlyAnUpperCaseYSetsAFlag) {
   EXPECT_TRUE(ReadOption(config, kIndicateMine));
 }
 
-TEST(ConfigOptions, FileOperationsCountAnythingButNAsRemoveDirs) {
-  EXPECT_FALSE(ReadRemoveDirsWithoutAskingForFileOps(Document("<config/>")));
-  EXPECT_TRUE(
-      ReadRemoveDirsWithoutAskingForFileOps(Document("<config removeDirsWithoutAsking='y'/>")));
-  EXPECT_FALSE(
-      ReadRemoveDirsWithoutAskingForFileOps(Document("<config removeDirsWithoutAsking='N'/>")));
-}
-
 TEST(ConfigOptions, WrittenValuesReadBack) {
   pugi::xml_document config = Document("<config/>");
   WriteOption(config, kMarkGoodAsSkipAuto, false);

@@ -5,6 +5,8 @@
 #include "fault_helpers.h"
 #include "fileops/fileprogress.h"
 #include "fileops/shfileoperation.h"
+#include "fileops/temporaries.h"
+#include "fileops/ziparchive.h"
 #include "shfileoperation_helpers.h"
 
 #include "common/temp_tree.h"
@@ -13,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,6 +26,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -255,3 +259,91 @@ TEST(SHFileOperationFaults, AConfinedOperationNeverTouchesFilesOutsideItsFolder)
   EXPECT_FALSE(t.Exists("sets/b.bin"));
   EXPECT_EQ(reports.Texts.size(), 2u);
 }
+
+namespace {
+
+TEST(SHFileOperationFaults, ATargetTheBatchPutInPlaceIsNeverReplaced) {
+  // Two spellings that reach one target: the second source is refused and stays.
+  TTempTree t;
+  const std::string first = t.Write("in/a/x.bin", "first");
+  const std::string second = t.Write("in/b/x.bin", "second");
+  t.MakeDir("out/sub/");
+  for (const TSHFileOp operation : {foCopy, foMove}) {
+    SCOPED_TRACE(operation == foCopy ? "copy" : "move");
+    TReportLog reports;
+    auto op = MakeOperation(operation, kSetTransfer, {first, second},
+                            {t.File("out/x.bin"), t.File("out/sub/../x.bin")});
+    op->SetOnReport(reports.Recorder());
+    EXPECT_FALSE(op->Execute());
+    EXPECT_EQ(t.Read("out/x.bin"), "first");
+    EXPECT_EQ(t.Read("in/b/x.bin"), "second");
+    ASSERT_EQ(op->Failures().size(), 1u);
+    EXPECT_EQ(op->Failures()[0].Path, second);
+    EXPECT_THAT(op->Failures()[0].Reason, HasSubstr("which this operation has just put there"));
+    if (operation == foMove) t.Write("in/a/x.bin", "first");
+    ::unlink(t.File("out/x.bin").c_str());
+  }
+}
+
+TEST(SHFileOperationFaults, AFailingFlushKeepsTheSourceAndIsReported) {
+  // Across file systems a move is a copy, flushed before it takes its name and
+  // before the source goes: a flush that fails must leave the source alone.
+  TTempTree t;
+  const std::string other = t.MakeDir("other/");
+  TPrivateTmpfs fs(other, "1m");
+  MOUNT_OR_SKIP(fs);
+  const std::string source = t.Write("in/a.bin", "the only copy");
+  TReportLog reports;
+  auto op = MakeOperation(foMove, kSetTransfer, {source}, {other + "a.bin"});
+  op->SetOnReport(reports.Recorder());
+  int flushes = 0;
+  op->SetFileSync([&](int) {
+    ++flushes;
+    return EIO;
+  });
+  EXPECT_FALSE(op->Execute());
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(t.Read("in/a.bin"), "the only copy");
+  EXPECT_FALSE(std::filesystem::exists(other + "a.bin"));
+  EXPECT_FALSE(HasLeftovers(other));
+  ASSERT_EQ(reports.Texts.size(), 1u);
+  EXPECT_EQ(reports.Texts[0],
+            "These files could not be moved:\r" + source + ": " + std::strerror(EIO));
+}
+
+TEST(SHFileOperationFaults, DeadTemporariesAreRemovedAndLiveOnesKept) {
+  struct TCase {
+    const char* what;
+    std::function<void(TTempTree&)> writeInto;  // an operation into out/
+  };
+  const std::vector<TCase> cases = {
+      {"a copy",
+       [](TTempTree& t) {
+         MakeOperation(foCopy, kSetTransfer, {t.Write("in/a.bin", "a")}, {t.File("out/a.bin")})
+             ->Execute();
+       }},
+      {"an archive",
+       [](TTempTree& t) {
+         t.Write("in/a.bin", "a");
+         CreateZipArchive(t.File("in"), {"a.bin"}, t.File("out/a.zip"), nullptr);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempTree t;
+    // What a killed copy and a killed archive leave, and one still being written.
+    t.Write("out/.big.rar.cw-ab12cd", std::string(1000, 'x'));
+    t.Write("out/.x.zip.cw-ef34gh.ij56kl", "half an archive");
+    std::string live;
+    const TFileDescriptor writing = CreateMarkedTemporary(t.File("out/c.rar"), live);
+    ASSERT_TRUE(writing.Valid());
+    t.Write("out/.hidden-cw-notes", "the user's own");
+    c.writeInto(t);
+    EXPECT_FALSE(t.Exists("out/.big.rar.cw-ab12cd"));
+    EXPECT_FALSE(t.Exists("out/.x.zip.cw-ef34gh.ij56kl"));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_TRUE(t.Exists("out/.hidden-cw-notes"));
+  }
+}
+
+}  // namespace

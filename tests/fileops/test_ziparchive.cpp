@@ -6,10 +6,53 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+#include <utime.h>
+
 #include <filesystem>
 #include <random>
 
 namespace {
+
+TEST(ZipArchive, EntriesKeepPermissionBitsAndModificationTimes) {
+  struct TCase {
+    const char* name;
+    mode_t mode;
+    time_t modified;
+  };
+  const std::vector<TCase> cases = {{"script.sh", 0750, 978307200},  // 2001-01-01
+                                    {"private.txt", 0600, 1262304000},
+                                    {"shared.rar", 0644, 1700000000}};
+  TTempTree tree;
+  std::vector<std::string> names;
+  for (const TCase& c : cases) {
+    const std::string path = tree.Write(std::string("set/") + c.name, c.name);
+    ::chmod(path.c_str(), c.mode);
+    const struct utimbuf times { c.modified, c.modified };
+    ::utime(path.c_str(), &times);
+    names.push_back(c.name);
+  }
+  const std::string archive = tree.Path() + "x.zip";
+  ASSERT_TRUE(CreateZipArchive(tree.Path() + "set", names, archive, nullptr).Ok);
+  zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, nullptr);
+  ASSERT_NE(zip, nullptr);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const zip_int64_t index = zip_name_locate(zip, c.name, 0);
+    ASSERT_GE(index, 0);
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, &system,
+                                     &attributes);
+    EXPECT_EQ(system, ZIP_OPSYS_UNIX);
+    EXPECT_EQ((attributes >> 16) & 07777, c.mode);
+    zip_stat_t stat;
+    ASSERT_EQ(zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &stat), 0);
+    // The DOS time of a zip entry has a resolution of two seconds.
+    EXPECT_LE(std::abs(static_cast<long>(stat.mtime - c.modified)), 2L);
+  }
+  zip_discard(zip);
+}
 
 std::string Noise(std::size_t size) {
   std::mt19937 random(7);

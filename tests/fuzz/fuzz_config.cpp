@@ -21,7 +21,7 @@ void ReadSettings(pugi::xml_document& config) {
   ReadOption(config, kIndicateMine);
   ReadOption(config, kMarkGoodAsSkipAuto);
   ReadOption(config, kDefaultStartAction);
-  ReadRemoveDirsWithoutAskingForFileOps(config);
+  ReadOption(config, kRemoveDirsWithoutAsking);
   const pugi::xml_node root = ConfigRoot(config);
   ReadText(root, kFilterAttribute);
   for (const pugi::xml_attribute& attribute : root.attributes()) {

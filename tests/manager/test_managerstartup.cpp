@@ -1,10 +1,17 @@
 #include "manager/managerstartup.h"
 
+#include "config/config.h"
 #include "config/udfxml.h"
 
+#include "common/scripted_interaction.h"
 #include "common/temp_tree.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -20,6 +27,58 @@ TEST(LaunchPaths, ReadOnceInFileOrderKeepingExistingFoldersOnly) {
   EXPECT_EQ(paths, std::vector<std::string>({other, good}));
   EXPECT_EQ(LaunchPathsTip(paths), "Launched with the following paths\r\r" + other + "\r\n" + good);
   EXPECT_TRUE(TakeLaunchPaths(file).empty());
+}
+
+TEST(ManagerStart, AConfigurationOrLaunchListThatIsNoFileIsRefusedAtOnce) {
+  // A FIFO would block the start until some writer came; a device would feed it
+  // for ever. Each read runs in a child that an alarm ends, so a hang fails.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct TCase {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    const char* said;
+  };
+  const std::vector<TCase> cases = {
+      {"a FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, "is a FIFO"},
+      {"a device", [](const std::string& path) { ::symlink("/dev/zero", path.c_str()); },
+       "is a device"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempTree tree;
+    const std::string config = tree.File("checkwell.xml");
+    const std::string launch = tree.File("LaunchPaths.txt");
+    c.make(config);
+    c.make(launch);
+    EXPECT_EXIT(
+        {
+          ::alarm(5);
+          pugi::xml_document document;
+          try {
+            LoadConfig(document, config);
+          } catch (const std::exception& error) {
+            if (std::string(error.what()).find(c.said) == std::string::npos) ::_exit(2);
+            ::_exit(0);
+          }
+          ::_exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+          ::alarm(5);
+          TScriptedInteraction script;
+          script.Answer(0);
+          TScopedUserInteraction scope(script);
+          const bool none = TakeLaunchPaths(launch).empty();
+          const bool said =
+              script.Texts().size() == 1 &&
+              script.Texts()[0] == launch + " " + c.said + ", not a file; it was not read.";
+          ::_exit(none && said ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    struct stat st {};
+    EXPECT_EQ(::lstat(launch.c_str(), &st), 0) << "left for the user to look at";
+  }
 }
 
 TEST(MainFormBounds, EachAbsentAttributeTakesItsDefault) {

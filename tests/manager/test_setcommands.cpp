@@ -4,14 +4,20 @@
 #include "common/environment.h"
 #include "common/scripted_interaction.h"
 #include "common/temp_tree.h"
+#include "fileops/fileprogress.h"
 #include "fileops/ziparchive.h"
 
 #include <gtest/gtest.h>
 
 #include <zip.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -25,6 +31,9 @@ class TFakeHost : public TSetCommandHost {
   std::vector<std::string> statusTexts;
   std::vector<std::pair<std::string, std::string>> renamedMarks;
   std::string located;
+  std::vector<int> checkedAgain;
+  std::function<bool()> abortWhen;  // the user's Stop
+  std::function<void()> onYield;    // what happens while the window waits
   int busy = 0;
 
   int ActionRowCount() const override { return static_cast<int>(selected.size()); }
@@ -47,11 +56,31 @@ class TFakeHost : public TSetCommandHost {
   void ShowStatusText(const std::string& text) override { statusTexts.push_back(text); }
   void UpdateSummary() override {}
   void Repaint() override {}
-  void Yield() override {}
-  bool AbortRequested() const override { return false; }
+  void Yield() override {
+    if (onYield) onYield();
+  }
+  bool AbortRequested() const override { return abortWhen && abortWhen(); }
   std::vector<std::string> SearchFolders() const override { return searchFolders; }
   QObject* OperationOwner() const override { return nullptr; }
+  void CheckAgain(int row) override { checkedAgain.push_back(row); }
 };
+
+// A progress display whose Cancel the user pressed at once.
+class TCancellingProgress : public TFileOperationProgressFactory {
+  class TDisplay : public TFileOperationProgress {
+    bool Update(const std::string&, std::uint64_t, std::uint64_t) override { return false; }
+  };
+
+ public:
+  std::unique_ptr<TFileOperationProgress> Create(const std::string&, QObject*) override {
+    return std::make_unique<TDisplay>();
+  }
+};
+
+// The sub folder name the command derives: the name less its last extension.
+std::string ChangeFileExtForTest(const std::string& name) {
+  return name.substr(0, name.rfind('.'));
+}
 
 struct TListed {
   TListed(const char* n, const char* a = "", bool disk = true) : name(n), action(a), onDisk(disk) {}
@@ -313,17 +342,19 @@ TEST_F(SetCommandsTest, ZipMoveCopyAndOverwrite) {
   EXPECT_TRUE(host_.rows[row].MovedOrDeleted);
 }
 
-TEST_F(SetCommandsTest, ZipThatCannotBeCompletedDeletesNothing) {
+TEST_F(SetCommandsTest, ZipThatCannotBeCompletedDeletesNothingAndSaysWhy) {
   struct TCase {
     const char* what;
     std::function<void(const TTempTree&)> spoil;
     std::string listed;
+    std::string why;  // after the set's folder
   };
   const std::vector<TCase> cases = {
       {"a listed link",
-       [](const TTempTree& t) { ::symlink("/etc/hostname", t.File("in/l.rar").c_str()); }, "l.rar"},
+       [](const TTempTree& t) { ::symlink("/etc/hostname", t.File("in/l.rar").c_str()); }, "l.rar",
+       "l.rar: a link to a file outside the set was refused"},
       {"a name that climbs out", [](const TTempTree& t) { t.Write("secret.txt", "mine"); },
-       "../secret.txt"},
+       "../secret.txt", "../secret.txt: outside "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -337,7 +368,11 @@ TEST_F(SetCommandsTest, ZipThatCannotBeCompletedDeletesNothing) {
     script.Answer(0);
     TScopedUserInteraction scope(script);
     commands_.ZipSet(TSetMode::Move, row, out);
-    EXPECT_EQ(script.Texts(), std::vector<std::string>{"Failed creating " + out + "x.zip."});
+    ASSERT_EQ(script.Texts().size(), 1u);
+    EXPECT_EQ(script.Texts()[0].rfind(
+                  "Failed creating " + out + "x.zip.\r" + tree_.Path() + "in/" + c.why, 0),
+              0u)
+        << script.Texts()[0];
     EXPECT_FALSE(tree_.Exists("z/x.zip"));
     EXPECT_TRUE(tree_.Exists("in/a.rar"));
     EXPECT_TRUE(tree_.Exists("in/x.sfv"));
@@ -523,6 +558,279 @@ TEST_F(SetCommandsTest, RenameCases) {
     EXPECT_EQ(host_.renamedMarks.size(), c.filename == "x.sfv" ? 0u : 1u);
   }
   EXPECT_EQ(TSetCommands::RenamedSFVName(""), ".sfv");
+}
+
+TEST_F(SetCommandsTest, TwoEntriesThatReachOneTargetRefuseTheSet) {
+  struct TCase {
+    const char* what;
+    bool fat;                         // the destination ignores letter case
+    std::vector<std::string> listed;  // below in/, the first two meet
+    std::function<void()> prepare;
+  };
+  const std::vector<TCase> cases = {
+      {"a link and .. inside the set",
+       false,
+       {"a.rar", "x/../a.rar"},
+       [&] {
+         tree_.Write("c0/in/sub/a.rar", "another a");
+         tree_.MakeDir("c0/in/sub/deeper/");
+         ::symlink("sub/deeper", tree_.File("c0/in/x").c_str());
+       }},
+      {"letter case on FAT", true, {"README.txt", "Readme.txt"}, [] {}},
+  };
+  std::string skipped;
+  for (int n = 0; n < static_cast<int>(cases.size()); ++n) {
+    const TCase& c = cases[static_cast<size_t>(n)];
+    SCOPED_TRACE(c.what);
+    const std::string prefix = "c" + std::to_string(n) + "/";
+    std::string out = tree_.MakeDir(prefix + "out/");
+    std::unique_ptr<TPrivateVfat> fat;
+    if (c.fat) {
+      fat = std::make_unique<TPrivateVfat>(tree_.File(prefix + "fat.img"), out);
+      if (!fat->Mounted()) {
+        skipped = std::string(c.what) + ": " + fat->Error();
+        continue;
+      }
+    }
+    c.prepare();
+    const int row = AddSet(prefix + "in/", "x.sfv", {});
+    std::string details = "<fileDetails>";
+    for (const std::string& name : c.listed) {
+      if (name.find("..") == std::string::npos) tree_.Write(prefix + "in/" + name, name);
+      details += "<file name=\"" + tree_.Path() + prefix + "in/" + name + "\" CRC=\"00000000\"/>";
+    }
+    host_.rows[static_cast<size_t>(row)].FileDetails = details + "</fileDetails>";
+    TScriptedInteraction script;
+    script.Answer(0);
+    TScopedUserInteraction scope(script);
+    EXPECT_FALSE(commands_.MoveOrCopySet(TSetMode::Move, row, out));
+    const std::string in = tree_.Path() + prefix + "in/";
+    EXPECT_EQ(script.Texts(),
+              std::vector<std::string>{"Moving " + in + "x.sfv\r would put " + in + c.listed[0] +
+                                       " and " + in + c.listed[1] + " both at " + out +
+                                       c.listed[1] + ".\rAction aborted."});
+    for (const std::string& name : c.listed) {
+      if (name.find("..") == std::string::npos) {
+        EXPECT_TRUE(tree_.Exists(prefix + "in/" + name));
+      }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    EXPECT_FALSE(host_.rows[static_cast<size_t>(row)].MovedOrDeleted);
+  }
+  // The other cases have run; only the one that needs FAT could not.
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+TEST_F(SetCommandsTest, ZipMoveKeepsAFileThatChangedAfterItWasPacked) {
+  const int row = AddSet("in/", "x.sfv", {{"a.rar"}, {"b.rar"}});
+  const std::string out = tree_.MakeDir("z/");
+  host_.onYield = [&] {
+    // Another program appends while the archive is tested.
+    if (host_.statusTexts.empty() || host_.statusTexts.back().rfind("Testing ", 0) != 0) return;
+    std::ofstream(tree_.File("in/a.rar"), std::ios::app) << " and more";
+    host_.onYield = nullptr;
+  };
+  TScriptedInteraction script;
+  script.Answer(0);
+  TScopedUserInteraction scope(script);
+  commands_.ZipSet(TSetMode::Move, row, out);
+  EXPECT_EQ(tree_.Read("in/a.rar"), "data of a.rar and more");
+  EXPECT_FALSE(tree_.Exists("in/b.rar"));
+  EXPECT_TRUE(tree_.Exists("in/x.sfv")) << "the list stays with the file it lists";
+  EXPECT_EQ(script.Texts(), std::vector<std::string>{
+                                "These files of set x.sfv changed after they were packed into " +
+                                out + "x.zip and were kept:\r" + tree_.Path() + "in/a.rar"});
+  EXPECT_FALSE(host_.rows[static_cast<size_t>(row)].MovedOrDeleted);
+}
+
+TEST_F(SetCommandsTest, AnSFVChangedSinceTheCheckIsNotRewrittenButCheckedAgain) {
+  for (const TSetForm form : {TSetForm::Folder, TSetForm::Zips}) {
+    SCOPED_TRACE(form == TSetForm::Zips ? "zip" : "folder");
+    host_.rows.clear();
+    host_.selected.clear();
+    host_.checkedAgain.clear();
+    const int row = AddSet("in/", "x.sfv", {{"a.rar"}}, "Failed");
+    tree_.Write("in/new.rar", "new");
+    const std::string listed = "a.rar 00000000\nnew.rar 00000000\n";
+    tree_.Write("in/x.sfv", listed);
+    const std::string out = tree_.MakeDir("out/");
+    TScriptedInteraction script;
+    script.Answer(0);
+    TScopedUserInteraction scope(script);
+    if (form == TSetForm::Zips)
+      commands_.ZipSet(TSetMode::Move, row, out);
+    else
+      EXPECT_FALSE(commands_.MoveOrCopySet(TSetMode::Move, row, out));
+    EXPECT_EQ(script.Texts(), std::vector<std::string>{
+                                  "The SFV file " + tree_.Path() +
+                                  "in/x.sfv was changed by another program after it was "
+                                  "read.\rNothing was written or moved; it is checked again."});
+    EXPECT_EQ(tree_.Read("in/x.sfv"), listed);
+    EXPECT_TRUE(tree_.Exists("in/a.rar"));
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    EXPECT_EQ(host_.checkedAgain, std::vector<int>{row});
+  }
+}
+
+TEST_F(SetCommandsTest, FolderEntriesAreLeftAndNoFolderIsOfferedForReplacement) {
+  const int row = AddSet("in/", "x.sfv", {{"a.rar"}});
+  tree_.Write("in/other/y.sfv", "another set");
+  host_.rows[static_cast<size_t>(row)].FileDetails =
+      "<fileDetails><file name=\"" + tree_.Path() + "in/a.rar\" CRC=\"0\"/><file name=\"" +
+      tree_.Path() + "in/other\" CRC=\"0\"/></fileDetails>";
+  const std::string out = tree_.MakeDir("out/");
+  script_->Answer(0);
+  EXPECT_TRUE(commands_.MoveOrCopySet(TSetMode::Move, row, out));
+  EXPECT_TRUE(tree_.Exists("out/a.rar"));
+  EXPECT_TRUE(tree_.Exists("in/other/y.sfv"));
+  EXPECT_FALSE(tree_.Exists("out/other"));
+
+  // A folder where the archive would go: told, never offered to be replaced.
+  const int zipped = AddSet("in2/", "x.sfv", {{"a.rar"}});
+  tree_.MakeDir("z/x.zip/");
+  script_->Answer(0);
+  commands_.ZipSet(TSetMode::Move, zipped, tree_.Path() + "z/");
+  EXPECT_EQ(script_->Texts(),
+            (std::vector<std::string>{
+                "These entries of " + tree_.Path() +
+                    "in/x.sfv are no files and were left where "
+                    "they are:\r" +
+                    tree_.Path() + "in/other",
+                "Can't create " + tree_.Path() +
+                    "z/x.zip because there is a folder with the same name.\rAction aborted."}));
+  EXPECT_TRUE(tree_.Exists("in2/a.rar"));
+}
+
+TEST_F(SetCommandsTest, SubFolderNamesThatNameNoFolderOfTheirOwnRefuseTheSet) {
+  for (const char* name : {"...sfv", "..sfv", ".sfv"}) {
+    SCOPED_TRACE(name);
+    host_.rows.clear();
+    host_.selected.clear();
+    AddSet("in/", name, {{"a.rar"}});
+    const std::string out = tree_.MakeDir("pick/out/");
+    TScriptedInteraction script;
+    script.Folder(out).Answer(0);
+    TScopedUserInteraction scope(script);
+    commands_.MoveOrCopy(TSetMode::Move, TSetForm::SubFolders);
+    const std::string base = ChangeFileExtForTest(name);
+    EXPECT_EQ(script.Texts(), std::vector<std::string>{"Can't move " + tree_.Path() + "in/" + name +
+                                                       "\r to a sub folder named \"" + base +
+                                                       "\".\rAction aborted."});
+    EXPECT_TRUE(tree_.Exists("in/a.rar"));
+    EXPECT_TRUE(std::filesystem::is_empty(tree_.Path() + "pick/out"));
+    EXPECT_FALSE(tree_.Exists("pick/a.rar"));
+  }
+}
+
+TEST_F(SetCommandsTest, AnSFVThatListsItselfIsMovedOnceAndWithoutAComplaint) {
+  for (const TSetForm form : {TSetForm::Folder, TSetForm::Zips}) {
+    SCOPED_TRACE(form == TSetForm::Zips ? "zip" : "folder");
+    const std::string folder = form == TSetForm::Zips ? "z/" : "f/";
+    const int row = AddSet(folder + "in/", "x.sfv", {{"a.rar"}, {"x.sfv"}});
+    const std::string out = tree_.MakeDir(folder + "out/");
+    TScriptedInteraction script;
+    TScopedUserInteraction scope(script);
+    if (form == TSetForm::Zips) {
+      commands_.ZipSet(TSetMode::Move, row, out);
+      EXPECT_EQ(ZipEntries(out + "x.zip"), (std::set<std::string>{"a.rar", "x.sfv"}));
+    } else {
+      commands_.MoveOrCopySet(TSetMode::Move, row, out);
+      EXPECT_TRUE(tree_.Exists(folder + "out/x.sfv"));
+      EXPECT_TRUE(tree_.Exists(folder + "out/a.rar"));
+    }
+    EXPECT_TRUE(script.Texts().empty());
+    EXPECT_FALSE(tree_.Exists(folder + "in/x.sfv"));
+    EXPECT_TRUE(host_.rows[static_cast<size_t>(row)].MovedOrDeleted);
+  }
+}
+
+TEST_F(SetCommandsTest, RemoveDirsWithoutAskingIsOnOnlyForUpperCaseY) {
+  const std::vector<std::pair<const char*, bool>> values = {
+      {"Y", false}, {"y", true}, {"N", true}, {"yes", true}, {nullptr, true}};
+  for (const auto& [value, asks] : values) {
+    SCOPED_TRACE(value ? value : "absent");
+    config_.child("config").remove_attribute("removeDirsWithoutAsking");
+    if (value) config_.child("config").append_attribute("removeDirsWithoutAsking") = value;
+    host_.rows.clear();
+    host_.selected.clear();
+    AddSet("in/empty/", "x.sfv", {});
+    ::unlink(tree_.File("out/x.sfv").c_str());
+    TScriptedInteraction script;
+    script.Folder(tree_.MakeDir("out/"));
+    if (asks) script.Press("&No");
+    TScopedUserInteraction scope(script);
+    commands_.MoveOrCopy(TSetMode::Move, TSetForm::Folder);
+    EXPECT_EQ(script.Texts().size(), asks ? 1u : 0u);
+    EXPECT_EQ(tree_.Exists("in/empty"), asks);
+  }
+}
+
+TEST_F(SetCommandsTest, AStoppedSetSaysWhatMovedAndARunAgainFinishesIt) {
+  for (const TSetMode mode : {TSetMode::Move, TSetMode::Copy}) {
+    const bool move = mode == TSetMode::Move;
+    SCOPED_TRACE(move ? "move" : "copy");
+    const std::string folder = move ? "m/" : "c/";
+    host_.rows.clear();
+    host_.selected.clear();
+    const int row = AddSet(folder + "in/", "x.sfv", {{"a.rar"}, {"b.rar"}, {"c.rar"}});
+    AddSet(folder + "in2/", "y.sfv", {{"d.rar"}});
+    const std::string out = tree_.MakeDir(folder + "out/");
+    config_.child("config").remove_attribute("removeDirsWithoutAsking");
+    config_.child("config").append_attribute("removeDirsWithoutAsking") = "Y";
+    host_.abortWhen = [&] { return tree_.Exists(folder + "out/a.rar"); };
+    {
+      TScriptedInteraction script;
+      script.Folder(out).Answer(0);
+      TScopedUserInteraction scope(script);
+      commands_.MoveOrCopy(mode, TSetForm::Folder);
+      EXPECT_EQ(script.Texts(),
+                std::vector<std::string>{std::string("1 of 3 files of set x.sfv were ") +
+                                         (move ? "moved; its list stayed with the rest."
+                                               : "copied; its list was not copied.") +
+                                         "\rStopped by the user."});
+    }
+    EXPECT_TRUE(tree_.Exists(folder + "in/x.sfv"));
+    EXPECT_TRUE(tree_.Exists(folder + "in/b.rar"));
+    EXPECT_FALSE(tree_.Exists(folder + "out/d.rar")) << "no further set is begun";
+    EXPECT_FALSE(host_.rows[static_cast<size_t>(row)].MovedOrDeleted);
+
+    host_.abortWhen = nullptr;
+    TScriptedInteraction again;
+    again.Folder(out);
+    TScopedUserInteraction scope(again);
+    commands_.MoveOrCopy(mode, TSetForm::Folder);
+    EXPECT_TRUE(again.Texts().empty()) << again.Texts().front();
+    for (const char* name : {"x.sfv", "a.rar", "b.rar", "c.rar", "d.rar"})
+      EXPECT_TRUE(tree_.Exists(folder + "out/" + name)) << name;
+    EXPECT_EQ(tree_.Exists(folder + "in/a.rar"), !move);
+    EXPECT_EQ(host_.rows[static_cast<size_t>(row)].MovedOrDeleted, move);
+  }
+
+  // A stopped archive leaves everything in place and says so, stopped by the
+  // window's Stop or by the Cancel of its progress display.
+  TCancellingProgress cancelling;
+  for (const bool byCancel : {false, true}) {
+    SCOPED_TRACE(byCancel ? "Cancel" : "Stop");
+    host_.rows.clear();
+    host_.selected.clear();
+    const std::string folder = byCancel ? "zc/" : "zs/";
+    const int row = AddSet(folder + "in/", "x.sfv", {{"a.rar"}});
+    host_.abortWhen = [byCancel] { return !byCancel; };
+    std::optional<TScopedFileOperationProgressFactory> installed;
+    if (byCancel) {
+      installed.emplace(cancelling);
+      commands_.SetProgressDelay(std::chrono::milliseconds(0));
+    }
+    TScriptedInteraction stopped;
+    stopped.Answer(0);
+    TScopedUserInteraction scope(stopped);
+    commands_.ZipSet(TSetMode::Move, row, tree_.MakeDir(folder + "out/"));
+    EXPECT_EQ(stopped.Texts(), std::vector<std::string>{"Stopped; " + tree_.Path() + folder +
+                                                        "out/x.zip was not made and set x.sfv "
+                                                        "stayed where it is."});
+    EXPECT_TRUE(tree_.Exists(folder + "in/a.rar"));
+    EXPECT_FALSE(tree_.Exists(folder + "out/x.zip"));
+  }
 }
 
 TEST_F(SetCommandsTest, DefaultActionsAndTheirQuestion) {

@@ -28,6 +28,7 @@ void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command)
   window.BeginBusy = [this] {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     BeginBusy();
+    actStop->setEnabled(true);  // stops a move, copy or archive between steps
   };
   window.EndBusy = [this] {
     EndBusy();
@@ -39,12 +40,15 @@ void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command)
   window.ShowStatusText = [this](const std::string& text) {
     pnlSummary_->setText(QString::fromStdString(text));
   };
-  window.AbortRequested = [] { return false; };
+  abortRequested_ = false;
+  window.AbortRequested = [this] { return abortRequested_; };
   window.SearchFolders = [this] {
-    // Every configured folder is the user's own, searched or not.
+    // Every configured and every launched folder is the user's own, searched or not.
     std::vector<std::string> folders;
     for (const pugi::xml_node path : config_->child("config").child("paths").children("path"))
       folders.push_back(IncludeTrailingPathDelimiter(path.attribute("value").value()));
+    for (const std::string& launched : launchedPaths_)
+      folders.push_back(IncludeTrailingPathDelimiter(launched));
     return folders;
   };
   window.SetMovedOrDeleted = [this](int row) { list_->SetMovedOrDeleted(row); };
@@ -52,6 +56,7 @@ void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command)
     list_->SetPathAndFilename(row, list_->Path(row), filename);
   };
   window.Resort = [this] { list_->Resort(); };
+  window.CheckAgain = [this](const std::string& sfvPath) { RecheckSFV(sfvPath); };
   window.Owner = this;
 
   TDatasetSetHost host(*ds_, std::move(window));

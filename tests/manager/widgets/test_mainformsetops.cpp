@@ -67,4 +67,33 @@ TEST(MainFormSetOps, MoveToZipsAndToSubFolders) {
   }
 }
 
+// A folder handed over in "LaunchPaths.txt" is where the search started, like a
+// configured one: removing empty folders without asking stops below it.
+TEST(MainFormSetOps, EmptiedFoldersAreRemovedUpToALaunchedFolderOnly) {
+  TTempTree tree;
+  TTempTree home;
+  TPrivateTrash trash(home);
+  const std::string launched = tree.MakeDir("stick/launched/");
+  tree.Write("stick/launched/a/b/set/x.rar", "x");
+  tree.Write("stick/launched/a/b/set/x.sfv", "x.rar 00000000\n");
+  tree.MakeDir("out/");
+  tree.Write("LaunchPaths.txt", launched + "\n");
+  tree.Write("checkwell.xml", R"(<config checkForNewVersion="N" removeDirsWithoutAsking="Y"/>)");
+  TMainForm form(tree.File("checkwell.xml"), tree.File("LaunchPaths.txt"));
+  form.resize(900, 360);
+  form.show();
+  const int row = form.List().AddRow("Verified OK", "x.sfv",
+                                     tree.Path() + "stick/launched/a/b/set/", false, 'N');
+  form.EndBusy();
+  TScriptedScope script;
+  script->Folder(tree.Path() + "out/");
+  form.Rows().ClearSelection();
+  form.Rows().SetSelected(row, true);
+  form.actMoveToFolder->trigger();
+  EXPECT_TRUE(tree.Exists("out/x.rar"));
+  EXPECT_FALSE(tree.Exists("stick/launched/a"));
+  EXPECT_TRUE(tree.Exists("stick/launched"));
+  EXPECT_TRUE(script->Texts().empty());
+}
+
 }  // namespace

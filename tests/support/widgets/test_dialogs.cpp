@@ -69,6 +69,53 @@ TEST(DialogInteraction, InputBoxReturnsTheTypedTextOrNothing) {
   }
 }
 
+TEST(DialogInteraction, NamesThatAreNotUTF8KeepTheirBytesThroughTheInputBox) {
+  struct TCase {
+    const char* what;
+    std::string name;
+    const char* typed;  // appended by the user; nullptr leaves the proposal as it is
+    std::string result;
+  };
+  const std::vector<TCase> cases = {
+      {"Latin-1 left as proposed", "Film-\xe4", nullptr, "Film-\xe4"},
+      {"Latin-1 edited", "Film-\xe4", "2",
+       "Film-\xe4"
+       "2"},
+      {"a cut sequence", "a\xc3", nullptr, "a\xc3"},
+      {"UTF-8 edited", "Film-\xc3\xa4", "2",
+       "Film-\xc3\xa4"
+       "2"},
+  };
+  TDialogInteraction dialogs;
+  TScopedUserInteraction scope(dialogs);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TextToName(NameToText(c.name)), c.name);
+    TDialogDriver<QInputDialog> driver([&](QInputDialog& dialog) {
+      QLineEdit* edit = dialog.findChild<QLineEdit*>();
+      ASSERT_NE(edit, nullptr);
+      edit->end(false);
+      if (c.typed) QTest::keyClicks(edit, c.typed);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    std::string value = c.name;
+    EXPECT_TRUE(InputBox("Rename SFV File", "Filename", value));
+    EXPECT_EQ(value, c.result);
+  }
+}
+
+TEST(DialogInteraction, TheFolderChooserTakesAFolderWhoseNameIsNotUTF8) {
+  TDialogInteraction dialogs;
+  TScopedUserInteraction scope(dialogs);
+  TTempTree t;
+  const std::string target = t.MakeDir("Film-\xe4/");
+  TDialogDriver<QFileDialog> driver(
+      [](QFileDialog& dialog) { QMetaObject::invokeMethod(&dialog, "accept"); });
+  std::string folder;
+  EXPECT_TRUE(ChooseFolder("Move to", t.Path(), "Film-\xe4", folder));
+  EXPECT_EQ(folder, target);
+}
+
 TEST(DialogInteraction, FolderChooserGivesAFolderWithASlash) {
   TDialogInteraction dialogs;
   TScopedUserInteraction scope(dialogs);
