@@ -173,6 +173,7 @@ class TVerification {
         view_->SetFilename(entry.row, ExtractFileName(name));
         view_->SetPath(entry.row, ExtractFilePath(name));
         view_->SetStatus(entry.row, entry.ignored ? TFileStatus::Ignored : TFileStatus::Waiting);
+        view_->SetListedCRC(entry.row, entry.crc);
       }
       if (entry.ignored) result_ = vrAccepted;
     }
@@ -253,6 +254,7 @@ class TVerification {
       if (!view_) return vrFailed;
     }
     if (!view_) return {};
+    if (status == TCRCStatus::OK) view_->SetComputedCRC(entry.row, crc);
     view_->SetStatus(entry.row, rowStatus);
     view_->Repaint();
     return YieldAndAskAbort();

@@ -63,6 +63,10 @@ class TVerifyView {
   // Local time, seconds rounded down to even.
   virtual void SetTimestamp(int row, TDateTime timestamp) = 0;
   virtual TFileStatus GetStatus(int row) const = 0;
+  // The CRC-32 the SFV lists for the row, and the one its file gave when it could
+  // be computed; a view that reports them takes them.
+  virtual void SetListedCRC(int, std::uint32_t) {}
+  virtual void SetComputedCRC(int, std::uint32_t) {}
   // Makes the row current and scrolls it into view.
   virtual void MakeCurrent(int row) = 0;
   virtual void Repaint() = 0;

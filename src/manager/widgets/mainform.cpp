@@ -1,5 +1,6 @@
 #include "manager/widgets/mainform.h"
 
+#include "config/configlock.h"
 #include "checkwindow/widgets/checkicons.h"
 #include "checkwindow/widgets/jpegimage.h"
 #include "config/config.h"
@@ -92,6 +93,7 @@ TMainForm::TMainForm(const std::string& configPath, const std::string& launchPat
   CreateActions();
   CreateToolBar();
   CreateMenus();
+  CreateRecordActions();
   CreateBars();
 
   setAcceptDrops(true);

@@ -81,6 +81,7 @@ void TMainForm::SetLaunchedPaths(std::vector<std::string> paths) {
 }
 
 bool TMainForm::FormCreate() {
+  if (!LockConfig()) return false;
   // Outside the guarded part: the handed-over list is consumed whatever follows.
   std::vector<std::string> launchPaths = TakeLaunchPaths(launchPathsFile_);
   try {
