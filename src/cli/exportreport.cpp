@@ -12,8 +12,8 @@ bool IsFinal(TFileStatus status) {
 }  // namespace
 
 TExportReport::TExportReport(std::FILE* out, TExportFormat format)
-    : out_(out), writer_(format, [this](std::string_view line) {
-        std::fwrite(line.data(), 1, line.size(), out_);
+    : writer_(format, [out](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), out);
       }) {
   writer_.Begin();
 }
@@ -23,6 +23,9 @@ void TExportReport::BeginSFV() {
   first_ = 0;
   rowCount_ = 0;
   names_ = TPackedStrings();
+  folders_.clear();
+  folderIndex_.clear();
+  found_.clear();
   sfvPath_.clear();
   files_ = ok_ = ignored_ = failed_ = 0;
 }
@@ -40,25 +43,22 @@ int TExportReport::AppendRow() {
   return static_cast<int>(rowCount_++);
 }
 
-// The verification names a row's file, then its folder.
-void TExportReport::SetFilename(int, const std::string& fileName) {
-  pendingName_ = fileName;
+void TExportReport::SetFilename(int row, const std::string& fileName) {
+  At(row).name = static_cast<std::uint32_t>(names_.Size());
+  names_.Add(fileName);
 }
 
 void TExportReport::SetPath(int row, const std::string& folder) {
-  At(row).name = static_cast<std::uint32_t>(names_.Size());
-  folder_ = folder;
-  folder_ += pendingName_;
-  names_.Add(folder_);
+  // The files of a set mostly share a few folders.
+  const auto [known, added] =
+      folderIndex_.try_emplace(folder, static_cast<std::uint32_t>(folders_.size()));
+  if (added) folders_.push_back(folder);
+  At(row).folder = known->second;
 }
 
 void TExportReport::SetStatus(int row, TFileStatus status) {
   At(row).status = status;
   if (IsFinal(status) && static_cast<std::size_t>(row) == first_) WriteReadyRows(false);
-}
-
-void TExportReport::SetSize(int row, std::int64_t size) {
-  At(row).size = size;
 }
 
 TFileStatus TExportReport::GetStatus(int row) const {
@@ -67,12 +67,9 @@ TFileStatus TExportReport::GetStatus(int row) const {
   return index < first_ ? TFileStatus::OK : At(row).status;
 }
 
-void TExportReport::SetListedCRC(int row, std::uint32_t crc) {
-  At(row).listed = crc;
-}
-
-void TExportReport::SetComputedCRC(int row, std::uint32_t crc) {
-  At(row).computed = crc;
+void TExportReport::SetChecked(int row, std::uint32_t listed,
+                               std::optional<std::uint32_t> computed, std::int64_t size) {
+  found_[static_cast<std::uint32_t>(row)] = TFound{listed, computed, size};
 }
 
 void TExportReport::WriteReadyRows(bool all) {
@@ -81,17 +78,23 @@ void TExportReport::WriteReadyRows(bool all) {
     // At the end of a stopped SFV: the files it did not get to are left out,
     // as the console's counts leave them out.
     if (!IsFinal(row.status)) {
+      found_.erase(static_cast<std::uint32_t>(first_));
       rows_.pop_front();
       ++first_;
       continue;
     }
+    path_.assign(folders_.at(row.folder));
+    path_ += names_[row.name];
     TFileRecord record;
     record.SFV = sfvPath_;
-    record.File = names_[row.name];
-    record.ListedCRC = row.listed;
-    record.ComputedCRC = row.computed;
-    if (row.size >= 0) record.Size = row.size;
+    record.File = path_;
     record.Status = FileStatusText(row.status);
+    if (const auto found = found_.find(static_cast<std::uint32_t>(first_)); found != found_.end()) {
+      record.ListedCRC = found->second.listed;
+      record.ComputedCRC = found->second.computed;
+      if (found->second.size >= 0) record.Size = found->second.size;
+      found_.erase(found);
+    }
     writer_.Write(record);
     ++files_;
     switch (row.status) {

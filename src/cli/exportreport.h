@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 // Writes a verification as export records: one per listed file as soon as it and
 // every file before it has its final status, and one per SFV after its files.
@@ -33,20 +35,26 @@ class TExportReport final : public TVerifyReport {
   void SetFilename(int row, const std::string& fileName) override;
   void SetPath(int row, const std::string& folder) override;
   void SetStatus(int row, TFileStatus status) override;
-  void SetSize(int row, std::int64_t size) override;
+  void SetSize(int, std::int64_t) override {}
   void SetTimestamp(int, TDateTime) override {}
   TFileStatus GetStatus(int row) const override;
-  void SetListedCRC(int row, std::uint32_t crc) override;
-  void SetComputedCRC(int row, std::uint32_t crc) override;
+  void SetChecked(int row, std::uint32_t listed, std::optional<std::uint32_t> computed,
+                  std::int64_t size) override;
   void MakeCurrent(int) override {}
   void Repaint() override {}
   void ShowSummary() override {}
   void SetFileDetailsXML(const std::string&) override {}
 
  private:
+  // A row waiting for its turn costs what the console's does; what its check
+  // found is kept only from its final status until it is written, which for rows
+  // checked in order is no time at all.
   struct TRow {
-    std::uint32_t name = 0;  // in names_: folder and file name
+    std::uint32_t folder = 0;  // in folders_
+    std::uint32_t name = 0;    // in names_
     TFileStatus status = TFileStatus::None;
+  };
+  struct TFound {
     std::uint32_t listed = 0;
     std::optional<std::uint32_t> computed;
     std::int64_t size = -1;
@@ -55,14 +63,15 @@ class TExportReport final : public TVerifyReport {
   const TRow& At(int row) const;
   void WriteReadyRows(bool all);
 
-  std::FILE* out_;
   TExportWriter writer_;
   std::string sfvPath_;
   std::deque<TRow> rows_;  // from row first_ on
   std::size_t first_ = 0;
   std::size_t rowCount_ = 0;
   TPackedStrings names_;
-  std::string folder_;
-  std::string pendingName_;
+  std::vector<std::string> folders_;
+  std::unordered_map<std::string, std::uint32_t> folderIndex_;
+  std::unordered_map<std::uint32_t, TFound> found_;  // by row
+  std::string path_;
   int files_ = 0, ok_ = 0, ignored_ = 0, failed_ = 0;
 };

@@ -172,8 +172,8 @@ class TVerification {
         entry.row = view_->AppendRow();
         view_->SetFilename(entry.row, ExtractFileName(name));
         view_->SetPath(entry.row, ExtractFilePath(name));
+        if (entry.ignored) view_->SetChecked(entry.row, entry.crc, std::nullopt, -1);
         view_->SetStatus(entry.row, entry.ignored ? TFileStatus::Ignored : TFileStatus::Waiting);
-        view_->SetListedCRC(entry.row, entry.crc);
       }
       if (entry.ignored) result_ = vrAccepted;
     }
@@ -192,6 +192,7 @@ class TVerification {
       if (lookup == TLookupStatus::NotFound) {
         result_ = vrFailed;
         if (!view_) return vrFailed;
+        view_->SetChecked(entry.row, entry.crc, std::nullopt, -1);
         view_->SetStatus(entry.row, TFileStatus::NotFound);
         view_->Repaint();
         continue;
@@ -254,7 +255,9 @@ class TVerification {
       if (!view_) return vrFailed;
     }
     if (!view_) return {};
-    if (status == TCRCStatus::OK) view_->SetComputedCRC(entry.row, crc);
+    view_->SetChecked(entry.row, entry.crc,
+                      status == TCRCStatus::OK ? std::optional(crc) : std::nullopt,
+                      entry.knownSize);
     view_->SetStatus(entry.row, rowStatus);
     view_->Repaint();
     return YieldAndAskAbort();

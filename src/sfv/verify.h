@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,10 +64,11 @@ class TVerifyView {
   // Local time, seconds rounded down to even.
   virtual void SetTimestamp(int row, TDateTime timestamp) = 0;
   virtual TFileStatus GetStatus(int row) const = 0;
-  // The CRC-32 the SFV lists for the row, and the one its file gave when it could
-  // be computed; a view that reports them takes them.
-  virtual void SetListedCRC(int, std::uint32_t) {}
-  virtual void SetComputedCRC(int, std::uint32_t) {}
+  // What the check of a row found, told just before its final status: the CRC-32
+  // the SFV lists, the one its file gave (none when it was not computed) and the
+  // file's size (-1 when not known). Only a view that reports them takes them.
+  virtual void SetChecked(int, std::uint32_t /*listed*/, std::optional<std::uint32_t> /*computed*/,
+                          std::int64_t /*size*/) {}
   // Makes the row current and scrolls it into view.
   virtual void MakeCurrent(int row) = 0;
   virtual void Repaint() = 0;
