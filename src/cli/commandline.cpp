@@ -24,8 +24,8 @@ bool ParseCount(const std::string& name, const std::string& text, int limit, int
   int value = 0;
   const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (code != std::errc() || end != text.data() + text.size() || value < 0 || value > limit) {
-    error = name + " needs a whole number from 0 to " + std::to_string(limit) + ", not \"" +
-            text + "\"";
+    error = name + " needs a whole number from 0 to " + std::to_string(limit) + ", not \"" + text +
+            "\"";
     return false;
   }
   count = value;
@@ -113,7 +113,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TVerifyCommandL
       commandLine.RecheckOlderThanDays = days;
       continue;
     } else if (name == "--wait") {
-      if (!takeValue() || !ParseCount(name, *value, kMaxWaitSeconds, commandLine.WaitSeconds, error))
+      if (!takeValue() ||
+          !ParseCount(name, *value, kMaxWaitSeconds, commandLine.WaitSeconds, error))
         return false;
       continue;
     } else {

@@ -12,9 +12,8 @@ bool IsFinal(TFileStatus status) {
 }  // namespace
 
 TExportReport::TExportReport(std::FILE* out, TExportFormat format)
-    : writer_(format, [out](std::string_view line) {
-        std::fwrite(line.data(), 1, line.size(), out);
-      }) {
+    : writer_(format,
+              [out](std::string_view line) { std::fwrite(line.data(), 1, line.size(), out); }) {
   writer_.Begin();
 }
 
@@ -67,8 +66,8 @@ TFileStatus TExportReport::GetStatus(int row) const {
   return index < first_ ? TFileStatus::OK : At(row).status;
 }
 
-void TExportReport::SetChecked(int row, std::uint32_t listed,
-                               std::optional<std::uint32_t> computed, std::int64_t size) {
+void TExportReport::SetChecked(int row, std::uint32_t listed, std::optional<std::uint32_t> computed,
+                               std::int64_t size) {
   found_[static_cast<std::uint32_t>(row)] = TFound{listed, computed, size};
 }
 

@@ -2,8 +2,8 @@
 
 #include "cli/interruptwatcher.h"
 #include "cli/progressline.h"
-#include "cli/verifyreport.h"
 #include "cli/verifycommand.h"
+#include "cli/verifyreport.h"
 #include "config/config.h"
 #include "config/configlock.h"
 #include "manager/unattendedrun.h"
@@ -90,8 +90,8 @@ int TManagerCommand::Run() {
   }
 
   TUnattendedRunOptions options;
-  options.Mode =
-      commandLine_.ManagerMode == "waiting" ? TRunMode::CheckWaitingOnly : TRunMode::SearchAndCheckAll;
+  options.Mode = commandLine_.ManagerMode == "waiting" ? TRunMode::CheckWaitingOnly
+                                                       : TRunMode::SearchAndCheckAll;
   // Marks name their SFVs by full path, whatever folder the run started in.
   for (const std::string& path : commandLine_.Paths)
     options.Paths.push_back(IncludeTrailingPathDelimiter(AbsoluteFilePath(path)));

@@ -40,8 +40,8 @@ class TVerifyCommand {
   std::string ConfigPath() const;
   bool LoadRules();
   // Verifies one SFV, reporting problems with the file itself.
-  TVerifyResult VerifyOne(const TSFVFile& sfv, TVerifyOptions& options,
-                          const TVerifyReport& report, TProgressLine& progress, bool& badArgument);
+  TVerifyResult VerifyOne(const TSFVFile& sfv, TVerifyOptions& options, const TVerifyReport& report,
+                          TProgressLine& progress, bool& badArgument);
   // A folder argument below which no SFV was found gets a note.
   void NoteEmptyFolder(const std::string& path, const std::vector<TSFVFile>& sfvFiles) const;
   bool Interrupted() const;

@@ -61,8 +61,7 @@ TCheckRun::TCheckRun(TSFVList& list, TCheckRunHost& host, TCRCSourcePool* pool)
 
 bool TCheckRun::Picks(TRunMode mode, int row) const {
   if (IsRowPicked(mode, list_, row)) return true;
-  return recheckBefore_ && mode != TRunMode::SearchOnly &&
-         IsStaleSkip(list_, row, *recheckBefore_);
+  return recheckBefore_ && mode != TRunMode::SearchOnly && IsStaleSkip(list_, row, *recheckBefore_);
 }
 
 void TCheckRun::CheckRows(TRunMode mode) {

@@ -79,7 +79,8 @@ TUnattendedRunResult TUnattendedRun::Run(TUnattendedRunObserver& observer,
       }
     }
     // The window marks good sets after a stopped run too.
-    if (ReadOption(config_, kMarkGoodAsSkipAuto)) result.NewlySkipped = MarkGoodRows(list, kMarkSkip);
+    if (ReadOption(config_, kMarkGoodAsSkipAuto))
+      result.NewlySkipped = MarkGoodRows(list, kMarkSkip);
   }
   list.RefreshMarkLists();
   return result;

@@ -141,10 +141,13 @@ TEST_P(UnattendedExport, CSVAndJSONReadBackToTheSameRecords) {
   TCollection c(GetParam().manager ? "markGoodAsSkipAuto=\"N\"" : "");
   QStringList common = {"--config", c.config};
   if (GetParam().manager)
-    common << "--manager" << "--mode" << "waiting";
+    common << "--manager"
+           << "--mode"
+           << "waiting";
   else
     common << QString::fromStdString(c.tree.File("sets"));
-  const TRun csv = RunBare(QStringList(common) << "--format" << "csv");
+  const TRun csv = RunBare(QStringList(common) << "--format"
+                                               << "csv");
   const TRun json = RunBare(QStringList(common) << "--format=json");
   EXPECT_EQ(1, csv.exitCode) << csv.errors;
   ASSERT_EQ(csv.lines.size(), json.lines.size() + 1);

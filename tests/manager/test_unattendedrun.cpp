@@ -82,13 +82,14 @@ TEST_P(UnattendedRunMarks, RecordsGoodSetsAsTheManagerWould) {
   EXPECT_EQ("Failed", results.checked[collection.Sfv("b")]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnattendedRunMarks,
-    ::testing::Values(TMarkCase{"AutoSkip", "", TRunMode::SearchAndCheckAll, "Verified OK/dated", 2},
-                      TMarkCase{"Waiting", "", TRunMode::CheckWaitingOnly, "Verified OK/dated", 2},
-                      TMarkCase{"NoAutoSkip", "markGoodAsSkipAuto=\"N\"",
-                                TRunMode::SearchAndCheckAll, "none", 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UnattendedRunMarks,
+                         ::testing::Values(TMarkCase{"AutoSkip", "", TRunMode::SearchAndCheckAll,
+                                                     "Verified OK/dated", 2},
+                                           TMarkCase{"Waiting", "", TRunMode::CheckWaitingOnly,
+                                                     "Verified OK/dated", 2},
+                                           TMarkCase{"NoAutoSkip", "markGoodAsSkipAuto=\"N\"",
+                                                     TRunMode::SearchAndCheckAll, "none", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TRecheckCase {
   const char* name;
@@ -123,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TRecheckCase{"LongAgo", "2024-03-01T10:00:00", true, "Failed/dated"},
                       TRecheckCase{"NeverDated", nullptr, true, "Failed"},
                       TRecheckCase{"Recently", "2999-01-01T00:00:00", true, "Verified OK/dated"},
-                      TRecheckCase{"NotAsked", "2024-03-01T10:00:00", false,
-                                   "Verified OK/dated"}),
+                      TRecheckCase{"NotAsked", "2024-03-01T10:00:00", false, "Verified OK/dated"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnattendedRun, LeavesHiddenSetsAloneAndNeedsSomethingToSearch) {

@@ -1,9 +1,9 @@
 #include "manager/widgets/mainform.h"
 
-#include "config/configlock.h"
 #include "checkwindow/widgets/checkicons.h"
 #include "checkwindow/widgets/jpegimage.h"
 #include "config/config.h"
+#include "config/configlock.h"
 #include "config/options.h"
 #include "dataset/ntierdataset.h"
 #include "dataset/widgets/ntiergrid.h"

@@ -39,8 +39,7 @@ QAction* NewRowAction(QObject* parent, const char* name, const char* caption) {
 std::optional<int> ParseDays(const std::string& text) {
   int days = 0;
   const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), days);
-  if (code != std::errc() || end != text.data() + text.size() || days < 0 ||
-      days > kMaxRecheckDays)
+  if (code != std::errc() || end != text.data() + text.size() || days < 0 || days > kMaxRecheckDays)
     return std::nullopt;
   return days;
 }

@@ -50,8 +50,10 @@ struct TRecords {
       tree.Write("sets/" + name + ".sfv",
                  name + ".rar " + (name == "bad" ? "00000000" : CRCOf(bytes)) + "\r\n");
     }
-    tree.Write("c.xml", "<config defaultLoadAction=\"2\" checkForNewVersion=\"N\"><paths><path "
-                        "value=\"" + tree.Path() + "sets/\" active=\"Y\"/></paths></config>");
+    tree.Write("c.xml",
+               "<config defaultLoadAction=\"2\" checkForNewVersion=\"N\"><paths><path "
+               "value=\"" +
+                   tree.Path() + "sets/\" active=\"Y\"/></paths></config>");
   }
   // What checkwell-verify --manager does with the configuration.
   void RunUnattended(const TUnattendedRunOptions& options = {}) const {
