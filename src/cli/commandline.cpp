@@ -126,8 +126,9 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TVerifyCommandL
       return false;
     }
   }
-  if (!commandLine.Manager && (commandLine.RecheckOlderThanDays || commandLine.WaitSeconds > 0)) {
-    error = "--recheck-older-than and --wait belong to --manager";
+  if (!commandLine.Manager && (commandLine.RecheckOlderThanDays || commandLine.WaitSeconds > 0 ||
+                               commandLine.ManagerMode != "all")) {
+    error = "--mode, --recheck-older-than and --wait belong to --manager";
     return false;
   }
   if (commandLine.Paths.empty() && !commandLine.Manager && !commandLine.Help &&
