@@ -49,12 +49,13 @@ TEST(ExportReport, RecordsKeepListOrderAndTheirOwnFindings) {
     report.SetStatus(2, TFileStatus::CRCFailed);
     report.EndSFV("x.sfv", vrAborted);
   }
-  EXPECT_THAT(Lines(out),
-              ElementsAre("record,sfv,file,listed_crc,computed_crc,size,status,files,ok,ignored,failed",
-                          "file,/set/x.sfv,/set/a,00000011,00000011,5,OK,,,,",
-                          "file,/set/x.sfv,/set/b,00000022,,,File not found,,,,",
-                          "file,/set/x.sfv,/set/c,00000033,00000034,7,CRC Failed,,,,",
-                          "sfv,/set/x.sfv,,,,,Aborted,3,1,0,2"));
+  EXPECT_THAT(
+      Lines(out),
+      ElementsAre("record,sfv,file,listed_crc,computed_crc,size,status,files,ok,ignored,failed",
+                  "file,/set/x.sfv,/set/a,00000011,00000011,5,OK,,,,",
+                  "file,/set/x.sfv,/set/b,00000022,,,File not found,,,,",
+                  "file,/set/x.sfv,/set/c,00000033,00000034,7,CRC Failed,,,,",
+                  "sfv,/set/x.sfv,,,,,Aborted,3,1,0,2"));
   std::fclose(out);
 }
 

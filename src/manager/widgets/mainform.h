@@ -385,7 +385,8 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
  private:
   void CreateRecordActions();
   // The lock that keeps an unattended run from writing the configuration while
-  // this window has it; false (after saying why) when such a run has it now.
+  // this window has it, from before the load to the last save at close; false
+  // (after saying why) when such a run has it now.
   bool LockConfig();
 
   std::unique_ptr<TConfigLock> configLock_;

@@ -104,8 +104,8 @@ TEST(MainFormRecords, TheConfigurationHasOneWriterInEitherOrder) {
   r.Open();
   ASSERT_TRUE(r.form->Created());
   EXPECT_EQ(nullptr, TConfigLock::Acquire(r.config));
+  // Closed, it has made its last save, and a run may go ahead.
   r.form->close();
-  r.form.reset();
   EXPECT_NE(nullptr, TConfigLock::Acquire(r.config));
 }
 
