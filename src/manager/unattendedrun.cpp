@@ -46,6 +46,7 @@ TUnattendedRunResult TUnattendedRun::Run(TUnattendedRunObserver& observer,
                        observer.Yield();
                        return observer.AbortRequested();
                      });
+  search.SetReadDetails(false);
   try {
     for (const std::string& folder : folders) search.SearchFolder(folder);
   } catch (const EAbort&) {
