@@ -184,8 +184,8 @@ Unattended manager run (--manager): what Checkwell's "Search and Check All" does
 without a window. The configuration's active folders (or the PATHs) are searched
 with its filter; Skip- and Hide-marked sets are left alone, the others checked,
 good sets marked Skip when the option says so, and the results recorded in the
-configuration, where Checkwell shows them when it opens next. One line per SFV
-checked (or the --format records) goes to standard output.
+configuration, where Checkwell shows them when it opens next. The sets checked
+are reported as above (or as --format records) on standard output.
       --mode M      "all" (the default) or "waiting": only the sets that show
                     "Waiting" or "Aborted" after the search
       --recheck-older-than DAYS
@@ -197,8 +197,8 @@ checked (or the --format records) goes to standard output.
 Examples:
   checkwell-verify -q ~/Downloads           failures only, below a folder
   checkwell-verify set.sfv | grep -v '^OK'  everything that is not OK
-
-  checkwell-verify --manager --recheck-older-than 180   the weekly check
+  checkwell-verify --manager --recheck-older-than 180
+                                            the weekly check, with a recheck
 
 Exit status: 0 when every SFV verified OK or was accepted, 1 when any failed,
 2 for a usage error, an argument that cannot be read or a report that cannot be
