@@ -11,8 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDropEvent>
 #include <QDesktopServices>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -295,6 +295,8 @@ TEST_F(CheckWindow, WithoutConfigurationTheWindowTakesTheDefaultPlaceAndSavesItO
   window->move(55, 66);
   window->resize(420, 300);
   const TWindowBounds atClose = window->CurrentBounds();
+  // Meanwhile an unattended check records a mark; the close keeps it.
+  tree.Write("checkwell.xml", R"(<config><skip><skipfile file="/a.sfv"/></skip></config>)");
   window->close();
 
   ASSERT_TRUE(tree.Exists("checkwell.xml"));
@@ -304,6 +306,7 @@ TEST_F(CheckWindow, WithoutConfigurationTheWindowTakesTheDefaultPlaceAndSavesItO
   const pugi::xml_node element = saved.document_element().child("frmCheckSFV");
   ASSERT_TRUE(element);
   EXPECT_EQ(ReadCheckWindowBounds(element, 0), atClose);
+  EXPECT_TRUE(saved.document_element().child("skip").child("skipfile"));
 }
 
 TEST_F(CheckWindow, SavedPlacementIsWhereTheNextWindowOpens) {
