@@ -4,8 +4,11 @@
 # is 4 files). In the same run:
 #   "Search Only"          against  find TREE -iname '*.sfv' -exec cat {} +
 #   "Search and Check All" against  checkwell-verify TREE
-# Targets: each within 1.5 times its reference. The files are read from the page
-# cache (warmed first); each figure is the median of RUNS runs.
+#   checkwell-verify --manager (the same run without a window, on a configuration
+#   that searches TREE and marks nothing)  against  checkwell-verify TREE
+# Targets: each within 1.5 times its reference, the run without a window within
+# 1.2. The files are read from the page cache (warmed first); each figure is the
+# median of RUNS runs.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 program="$build/bench/search/bench_search"
@@ -67,6 +70,10 @@ find "$tree" -type f -exec cat {} + >/dev/null
 
 find_time=$(median_time find_cat)
 verify_time=$(median_time "$verify" "$tree")
+config="$work/checkwell.xml"
+printf '<config markGoodAsSkipAuto="N"><paths><path value="%s/" active="Y"/></paths></config>\n' \
+  "$tree" >"$config"
+unattended_time=$(median_time "$verify" --manager --config "$config")
 ours=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$program" "$tree" "$runs" \
   2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2))
 echo "$ours" | sed 's/^/  /'
@@ -81,4 +88,8 @@ within "$search_ratio" 1.5 || { echo "  search target missed"; status=1; }
 printf 'Search and Check All  %8.3f s   checkwell-verify  %8.3f s   ratio %.2f (target <= 1.5)\n' \
   "$run_time" "$verify_time" "$run_ratio"
 within "$run_ratio" 1.5 || { echo "  run target missed"; status=1; }
+unattended_ratio=$(calc "$unattended_time / $verify_time")
+printf 'checkwell-verify --manager %8.3f s   checkwell-verify  %8.3f s   ratio %.2f (target <= 1.2)\n' \
+  "$unattended_time" "$verify_time" "$unattended_ratio"
+within "$unattended_ratio" 1.2 || { echo "  unattended run target missed"; status=1; }
 exit $status

@@ -5,6 +5,10 @@
 # empty files over and over (names of 23 characters in a folder of /tmp), so that
 # every verification runs to its end.
 # Target: at most 250 bytes per entry.
+# The same SFVs exported (--format csv, --format json): every file gets its record
+# as soon as it is done, so an export must peak where the verification does.
+# Target: at most 1.1 times the verifier's peak, and what the export adds no
+# larger at ENTRIES entries than at one (2 MiB of slack).
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -32,9 +36,12 @@ list "$entries" >"$work/large.sfv"
 list 1 >"$work/tiny.sfv"
 
 # Peak resident size in KiB of a verification that must succeed.
-peak_kib() { # sfv
-  /usr/bin/time -f '%M' -o "$work/time.txt" "$verify" -q "$1" >/dev/null ||
-    { echo "FAILED: checkwell-verify -q $1" >&2; exit 1; }
+peak_kib() { # sfv [option...]; by default -q
+  local sfv=$1
+  shift
+  [ $# -gt 0 ] || set -- -q
+  /usr/bin/time -f '%M' -o "$work/time.txt" "$verify" "$@" "$sfv" >"$work/out" ||
+    { echo "FAILED: checkwell-verify $* $sfv" >&2; exit 1; }
   tail -n 1 "$work/time.txt"
 }
 
@@ -44,9 +51,29 @@ per_entry=$(((large - tiny) * 1024 / entries))
 printf '%-34s %12s\n' "peak resident size" KiB
 printf '  %-32s %12d\n' "one entry" "$tiny" "$entries entries" "$large"
 echo
+status=0
 if [ "$per_entry" -le "$limit" ]; then
   echo "PASS  memory per listed entry: $per_entry bytes (target <= $limit)"
 else
   echo "FAIL  memory per listed entry: $per_entry bytes (target <= $limit)"
-  exit 1
+  status=1
 fi
+
+for format in csv json; do
+  export_large=$(peak_kib "$work/large.sfv" --format "$format")
+  records=$(grep -c -e '^file,' -e '^{"record":"file"' "$work/out" || true)
+  export_tiny=$(peak_kib "$work/tiny.sfv" --format "$format")
+  ratio=$(awk -v a="$export_large" -v b="$large" 'BEGIN { printf "%.2f", a / b }')
+  growth=$(((export_large - large) - (export_tiny - tiny)))
+  printf '  %-32s %12d  %12d KiB, %d file records\n' "--format $format" "$export_tiny" \
+    "$export_large" "$records"
+  if awk -v a="$ratio" 'BEGIN { exit !(a <= 1.1) }' && [ "$growth" -le 2048 ]; then
+    echo "PASS  --format $format peak: $ratio times the verifier's (target <= 1.1)," \
+      "added memory grew $growth KiB (target <= 2048)"
+  else
+    echo "FAIL  --format $format peak: $ratio times the verifier's (target <= 1.1)," \
+      "added memory grew $growth KiB (target <= 2048)"
+    status=1
+  fi
+done
+exit $status

@@ -18,6 +18,11 @@ install(FILES ${generated}/org.example.checkwell.metainfo.xml
 install(FILES ${resources}/completion/checkwell-verify
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
+# The weekly unattended check, for each user to enable (systemctl --user enable
+# --now checkwell-check.timer); nothing enables it.
+install(FILES ${resources}/systemd/checkwell-check.service ${resources}/systemd/checkwell-check.timer
+        DESTINATION lib/systemd/user)
+
 foreach(size 16 22 24 32 48 64 128 256)
   install(FILES ${resources}/icons/checkwell-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

@@ -18,6 +18,23 @@ bool ParseJobs(const std::string& text, int& jobs, std::string& error) {
   return true;
 }
 
+// A whole number from 0 to limit.
+bool ParseCount(const std::string& name, const std::string& text, int limit, int& count,
+                std::string& error) {
+  int value = 0;
+  const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (code != std::errc() || end != text.data() + text.size() || value < 0 || value > limit) {
+    error = name + " needs a whole number from 0 to " + std::to_string(limit) + ", not \"" + text +
+            "\"";
+    return false;
+  }
+  count = value;
+  return true;
+}
+
+constexpr int kMaxDays = 100000;
+constexpr int kMaxWaitSeconds = 7 * 24 * 3600;
+
 }  // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, TVerifyCommandLine& commandLine,
@@ -72,6 +89,34 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TVerifyCommandL
       }
       commandLine.ConfigPath = *value;
       continue;
+    } else if (name == "--format") {
+      if (!takeValue()) return false;
+      if (*value != "csv" && *value != "json") {
+        error = "--format is csv or json, not \"" + *value + "\"";
+        return false;
+      }
+      commandLine.Format = *value;
+      continue;
+    } else if (name == "--manager") {
+      commandLine.Manager = true;
+    } else if (name == "--mode") {
+      if (!takeValue()) return false;
+      if (*value != "all" && *value != "waiting") {
+        error = "--mode is all or waiting, not \"" + *value + "\"";
+        return false;
+      }
+      commandLine.ManagerMode = *value;
+      continue;
+    } else if (name == "--recheck-older-than") {
+      int days = 0;
+      if (!takeValue() || !ParseCount(name, *value, kMaxDays, days, error)) return false;
+      commandLine.RecheckOlderThanDays = days;
+      continue;
+    } else if (name == "--wait") {
+      if (!takeValue() ||
+          !ParseCount(name, *value, kMaxWaitSeconds, commandLine.WaitSeconds, error))
+        return false;
+      continue;
     } else {
       error = "unknown option " + argument;
       return false;
@@ -81,7 +126,13 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TVerifyCommandL
       return false;
     }
   }
-  if (commandLine.Paths.empty() && !commandLine.Help && !commandLine.Version) {
+  if (!commandLine.Manager && (commandLine.RecheckOlderThanDays || commandLine.WaitSeconds > 0 ||
+                               commandLine.ManagerMode != "all")) {
+    error = "--mode, --recheck-older-than and --wait belong to --manager";
+    return false;
+  }
+  if (commandLine.Paths.empty() && !commandLine.Manager && !commandLine.Help &&
+      !commandLine.Version) {
     error = "no SFV file or folder given";
     return false;
   }
@@ -90,6 +141,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TVerifyCommandL
 
 std::string UsageText() {
   return R"usage(Usage: checkwell-verify [OPTION]... PATH...
+  or:  checkwell-verify --manager [--config FILE] [--mode all|waiting]
+                        [--recheck-older-than DAYS] [OPTION]... [PATH...]
 Verifies the files listed in SFV files by their CRC-32.
 Each PATH is an SFV file, or a folder searched with all its sub folders for files
 whose names end in ".sfv" (in any letter case); those are verified in byte order
@@ -101,6 +154,12 @@ Options:
   -q, --quiet       print only the files and SFVs that failed, and the summary
   -c, --config FILE take the extension rules from this configuration file instead
                     of Checkwell's own (an absent file of Checkwell's means no rules)
+      --format F    write records for other programs instead of the lines below:
+                    "csv" (a header line, then one line per record) or "json"
+                    (JSON Lines: one object per line). A "file" record per listed
+                    file (sfv, file, listedCRC, computedCRC, size, status) and an
+                    "sfv" record per SFV after its files (sfv, result, files, ok,
+                    ignored, failed). Written as the check goes, in constant memory.
   -h, --help        show this text and exit
   -V, --version     show the version and exit
 
@@ -126,9 +185,25 @@ splitting a line at its first tab always works.
 Problems with the SFV files themselves go to standard error, naming the file.
 A progress line is shown on standard error when it is a terminal.
 
+Unattended manager run (--manager): what Checkwell's "Search and Check All" does,
+without a window. The configuration's active folders (or the PATHs) are searched
+with its filter; Skip- and Hide-marked sets are left alone, the others checked,
+good sets marked Skip when the option says so, and the results recorded in the
+configuration, where Checkwell shows them when it opens next. The sets checked
+are reported as above (or as --format records) on standard output.
+      --mode M      "all" (the default) or "waiting": only the sets that show
+                    "Waiting" or "Aborted" after the search
+      --recheck-older-than DAYS
+                    also check Skip-marked sets not verified good for DAYS days
+                    (or never dated); one that fails now shows "Failed"
+      --wait SECS   while Checkwell has the configuration open, wait for it to
+                    close this long (default 0: end at once with status 2)
+
 Examples:
   checkwell-verify -q ~/Downloads           failures only, below a folder
   checkwell-verify set.sfv | grep -v '^OK'  everything that is not OK
+  checkwell-verify --manager --recheck-older-than 180
+                                            the weekly check, with a recheck
 
 Exit status: 0 when every SFV verified OK or was accepted, 1 when any failed,
 2 for a usage error, an argument that cannot be read or a report that cannot be

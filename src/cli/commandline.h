@@ -10,6 +10,13 @@ struct TVerifyCommandLine {
   int Jobs = 0;  // 0: decide per disk
   bool Quiet = false;
   std::optional<std::string> ConfigPath;
+  // --format: none for the console lines, else "csv" or "json".
+  std::optional<std::string> Format;
+  // --manager: the manager's search and check, recorded in its configuration.
+  bool Manager = false;
+  std::string ManagerMode = "all";  // --mode: "all" or "waiting"
+  std::optional<int> RecheckOlderThanDays;
+  int WaitSeconds = 0;  // --wait: for a manager that has the configuration open
   bool Help = false;
   bool Version = false;
 };

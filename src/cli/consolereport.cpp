@@ -89,8 +89,9 @@ void TConsoleReport::SetStatus(int row, TFileStatus status) {
   if (static_cast<std::size_t>(row) == printed_ && IsFinal(status)) PrintReadyRows();
 }
 
-void TConsoleReport::SetCRCs(int row, std::uint32_t listed, std::uint32_t computed) {
-  crcs_[static_cast<std::size_t>(row)] = {listed, computed};
+void TConsoleReport::SetChecked(int row, std::uint32_t listed,
+                                std::optional<std::uint32_t> computed, std::int64_t /*size*/) {
+  if (computed && *computed != listed) crcs_[static_cast<std::size_t>(row)] = {listed, *computed};
 }
 
 void TConsoleReport::SetLineNumber(int row, int line) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/verifyreport.h"
 #include "sfv/verify.h"
 #include "support/packedstrings.h"
 
@@ -16,17 +17,17 @@ class TProgressLine;
 // Prints a verification as text lines (the format is described in the --help text)
 // and counts what it printed. Each row is printed as soon as it and every row before
 // it has its final status, so a large SFV streams instead of waiting for its end.
-class TConsoleReport final : public TVerifyView {
+class TConsoleReport final : public TVerifyReport {
  public:
   // progress (optional) is erased before lines are written when both share a terminal.
   TConsoleReport(std::FILE* out, bool quiet, TProgressLine* progress = nullptr);
 
-  void BeginSFV();
+  void BeginSFV() override;
   // Prints what is left of the SFV's rows and its result line.
-  void EndSFV(const std::string& sfvPath, TVerifyResult result);
-  void PrintSummary();
+  void EndSFV(const std::string& sfvPath, TVerifyResult result) override;
+  void PrintSummary() override;
   // Rows of the current SFV so far.
-  std::size_t RowCount() const { return rows_.size(); }
+  std::size_t RowCount() const override { return rows_.size(); }
 
   // TVerifyView
   void ShowView() override {}
@@ -35,7 +36,8 @@ class TConsoleReport final : public TVerifyView {
   void SetFilename(int row, const std::string& fileName) override;
   void SetPath(int row, const std::string& folder) override;
   void SetStatus(int row, TFileStatus status) override;
-  void SetCRCs(int row, std::uint32_t listed, std::uint32_t computed) override;
+  void SetChecked(int row, std::uint32_t listed, std::optional<std::uint32_t> computed,
+                  std::int64_t size) override;
   void SetLineNumber(int row, int line) override;
   void SetSize(int, std::int64_t) override {}
   void SetTimestamp(int, TDateTime) override {}

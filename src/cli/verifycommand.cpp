@@ -2,6 +2,7 @@
 
 #include "cli/consolereport.h"
 #include "cli/interruptwatcher.h"
+#include "cli/managercommand.h"
 #include "cli/progressline.h"
 #include "config/config.h"
 #include "sfv/sfvformat.h"
@@ -35,12 +36,15 @@ void TVerifyCommand::Problem(const std::string& text) const {
   std::fflush(err_);
 }
 
+std::string TVerifyCommand::ConfigPath() const {
+  // By default the configuration is that of the Checkwell beside this program, so
+  // both programs ignore the same files and share the marks.
+  return commandLine_.ConfigPath ? *commandLine_.ConfigPath
+                                 : ConfigFilePath(ExtractFilePath(programPath_) + "checkwell");
+}
+
 bool TVerifyCommand::LoadRules() {
-  // By default the rules are those of the Checkwell beside this program, so both
-  // programs ignore the same files.
-  const std::string path = commandLine_.ConfigPath
-                               ? *commandLine_.ConfigPath
-                               : ConfigFilePath(ExtractFilePath(programPath_) + "checkwell");
+  const std::string path = ConfigPath();
   if (commandLine_.ConfigPath && ::access(path.c_str(), F_OK) != 0) {
     Problem(path + ": no such configuration file");
     return false;
@@ -55,7 +59,7 @@ bool TVerifyCommand::LoadRules() {
 }
 
 TVerifyResult TVerifyCommand::VerifyOne(const TSFVFile& sfv, TVerifyOptions& options,
-                                        const TConsoleReport& report, TProgressLine& progress,
+                                        const TVerifyReport& report, TProgressLine& progress,
                                         bool& badArgument) {
   try {
     std::string text, problem;
@@ -93,6 +97,8 @@ TVerifyResult TVerifyCommand::VerifyOne(const TSFVFile& sfv, TVerifyOptions& opt
 }
 
 int TVerifyCommand::Run() {
+  if (commandLine_.Manager)
+    return TManagerCommand(commandLine_, ConfigPath(), out_, err_, interrupts_).Run();
   if (!LoadRules()) return kExitUsage;
   std::vector<std::string> problems;
   const std::vector<TSFVFile> sfvFiles = CollectSFVFiles(commandLine_.Paths, problems);
@@ -100,7 +106,9 @@ int TVerifyCommand::Run() {
   for (const std::string& problem : problems) Problem(problem);
 
   TProgressLine progress(::isatty(::fileno(err_)) ? err_ : nullptr, bytes_);
-  TConsoleReport report(out_, commandLine_.Quiet, &progress);
+  const std::unique_ptr<TVerifyReport> reportOwner =
+      MakeVerifyReport(commandLine_, out_, &progress);
+  TVerifyReport& report = *reportOwner;
   TVerifyOptions options;
   options.View = &report;
   options.Yield = [&progress] { progress.Tick(); };

@@ -14,7 +14,7 @@
 #include <vector>
 
 class TInterruptWatcher;
-class TConsoleReport;
+class TVerifyReport;
 class TProgressLine;
 
 inline constexpr int kExitVerified = 0;
@@ -37,10 +37,11 @@ class TVerifyCommand {
   int Run();
 
  private:
+  std::string ConfigPath() const;
   bool LoadRules();
   // Verifies one SFV, reporting problems with the file itself.
-  TVerifyResult VerifyOne(const TSFVFile& sfv, TVerifyOptions& options,
-                          const TConsoleReport& report, TProgressLine& progress, bool& badArgument);
+  TVerifyResult VerifyOne(const TSFVFile& sfv, TVerifyOptions& options, const TVerifyReport& report,
+                          TProgressLine& progress, bool& badArgument);
   // A folder argument below which no SFV was found gets a note.
   void NoteEmptyFolder(const std::string& path, const std::vector<TSFVFile>& sfvFiles) const;
   bool Interrupted() const;

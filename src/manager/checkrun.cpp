@@ -1,10 +1,14 @@
 #include "manager/checkrun.h"
 
+#include "config/udfxml.h"
 #include "dataset/ntierdataset.h"
+#include "manager/managerdisplay.h"
 #include "manager/sfvlist.h"
 #include "sfv/crcsourcepool.h"
 #include "sfv/sfvfiles.h"
 #include "support/paths.h"
+
+#include <exception>
 
 std::string ProgressStatus(int done, int total) {
   const long long percent = total > 0 ? static_cast<long long>(done) * 100 / total : 0;
@@ -31,22 +35,40 @@ bool IsRowPicked(TRunMode mode, const TSFVList& list, int row) {
   return false;
 }
 
+bool IsStaleSkip(const TSFVList& list, int row, TDateTime before) {
+  if (list.MovedOrDeleted(row) || list.Marked(row) != kMarkSkip) return false;
+  const std::string verified = list.LastVerified(row);
+  if (verified.empty()) return true;
+  try {
+    return XMLToDateTime(verified) < before;
+  } catch (const std::exception&) {
+    // A date edited by hand beyond reading: the set is looked at again.
+    return true;
+  }
+}
+
 void WriteVerifyResult(TSFVList& list, int row, TVerifyResult result,
                        const std::string& fileDetails, bool mine) {
   list.SetStatus(row, VerifyResultText(result));
   TNTierDataset& rows = list.Rows();
   rows.FieldByName("FileDetails", row).SetAsString(fileDetails);
   rows.FieldByName("Mine", row).SetAsBoolean(mine);
+  if (IsGoodStatus(VerifyResultText(result))) list.SetLastVerified(row, DateTimeToXML(Now()));
 }
 
 TCheckRun::TCheckRun(TSFVList& list, TCheckRunHost& host, TCRCSourcePool* pool)
     : list_(list), host_(host), pool_(pool) {}
 
+bool TCheckRun::Picks(TRunMode mode, int row) const {
+  if (IsRowPicked(mode, list_, row)) return true;
+  return recheckBefore_ && mode != TRunMode::SearchOnly && IsStaleSkip(list_, row, *recheckBefore_);
+}
+
 void TCheckRun::CheckRows(TRunMode mode) {
   // Taken once: the commands that add or remove rows are off while a run goes on.
   const int count = list_.RowCount();
   for (int row = 0; row < count && row < list_.RowCount(); ++row) {
-    if (!IsRowPicked(mode, list_, row)) continue;
+    if (!Picks(mode, row)) continue;
     if (host_.AbortRequested()) break;
     CheckRow(row);
   }
@@ -76,6 +98,8 @@ TVerifyResult TCheckRun::CheckRow(int row) {
   if (pool_ != nullptr) options.CRCSource = &pool_->SourceFor(folder + name);
   rules_.Refresh(list_.Config());
   options.Rules = &rules_;
+  options.View = view_;
+  options.ReturnFileDetails = keepFileDetails_;
   std::string details;
   bool mine = false;
   const TVerifyResult result =

@@ -4,6 +4,9 @@
 #include "sfv/extensionrules.h"
 #include "sfv/verify.h"
 
+#include "support/datetime.h"
+
+#include <optional>
 #include <string>
 
 class TCRCSourcePool;
@@ -31,6 +34,11 @@ std::string ProgressStatus(int done, int total);
 // 4 the selected ones; mode 0 verifies nothing.
 bool IsRowPicked(TRunMode mode, const TSFVList& list, int row);
 
+// The row is marked Skip and did not verify good since before: its last good
+// verification is older than before, or not known. Disks rot silently; such a set
+// is worth a look although its mark says it is done.
+bool IsStaleSkip(const TSFVList& list, int row, TDateTime before);
+
 // The verification pass of a run: verifies the picked rows in list order without a
 // view and writes each result into the row. Hashing runs on the CRC sources'
 // threads; the host's yield and abort flag are polled meanwhile, so a stop takes
@@ -40,6 +48,17 @@ class TCheckRun {
   // pool (optional) keeps the hashing threads for the whole run.
   TCheckRun(TSFVList& list, TCheckRunHost& host, TCRCSourcePool* pool = nullptr);
 
+  // Every mode but Search Only then also takes the Skip-marked rows stale at
+  // that moment.
+  void SetRecheckBefore(TDateTime before) { recheckBefore_ = before; }
+  // Every verification shows its files in view (by default none: the run then
+  // stops an SFV at its first failure).
+  void SetView(TVerifyView* view) { view_ = view; }
+  // A run that shows no list has no use for the rows' fileDetails text.
+  void SetKeepFileDetails(bool keep) { keepFileDetails_ = keep; }
+
+  // The row takes part in a run of that mode.
+  bool Picks(TRunMode mode, int row) const;
   void CheckRows(TRunMode mode);
   // Verifies one row: "Running...", its progress, then the result. An SFV that is
   // gone or cannot be read gives "Failed", and the run goes on.
@@ -53,9 +72,12 @@ class TCheckRun {
   TCRCSourcePool* pool_;
   TExtensionRules rules_;
   int runningRow_ = -1;
+  std::optional<TDateTime> recheckBefore_;
+  TVerifyView* view_ = nullptr;
+  bool keepFileDetails_ = true;
 };
 
 // Writes a verification's outcome into a row: its status text, the fileDetails text
-// and the "mine" flag.
+// and the "mine" flag; a good outcome also dates the row's last good verification.
 void WriteVerifyResult(TSFVList& list, int row, TVerifyResult result,
                        const std::string& fileDetails, bool mine);

@@ -155,7 +155,8 @@ void TPathSearch::AddCandidate(const std::string& folder, const std::string& nam
   if (mark.Mark == kMarkHide && !showHidden_) return;
   const int row = list_.AppendRow(mark.Mark == kMarkNormal ? kStatusWaiting : mark.Status, name,
                                   folder, false, mark.Mark);
+  if (!mark.LastVerified.empty()) list_.SetLastVerified(row, mark.LastVerified);
   // One that cannot be read is listed all the same; its check ends "Failed".
-  list_.ReadRowDetailsIfReadable(row);
+  if (readDetails_) list_.ReadRowDetailsIfReadable(row);
   ++added_;
 }

@@ -48,6 +48,9 @@ class TPathSearch {
 
   TPathSearch(TSFVList& list, TSearchFilter filter, bool showHidden, TEntryDone entryDone);
 
+  // A run that shows no list has no use for each row's fileDetails text, read
+  // and parsed as the row is added; its check reads the SFV anyway.
+  void SetReadDetails(bool read) { readDetails_ = read; }
   // A folder that does not exist or cannot be listed adds nothing.
   void SearchFolder(const std::string& folder);
   int AddedRows() const { return added_; }
@@ -59,6 +62,7 @@ class TPathSearch {
   TSFVList& list_;
   TSearchFilter filter_;
   bool showHidden_;
+  bool readDetails_ = true;
   TEntryDone entryDone_;
   std::set<std::pair<dev_t, ino_t>> entered_;
   int added_ = 0;

@@ -1,5 +1,6 @@
 #include "manager/sfvlist.h"
 
+#include "config/udfxml.h"
 #include "dataset/ntierdataset.h"
 #include "sfv/sfvfiles.h"
 #include "sfv/sfvformat.h"
@@ -103,6 +104,7 @@ void TSFVList::DefineColumns() {
   rows_.AddColumn("MovedOrDeleted", "MovedOrDeleted", NTierType::Boolean, NTierOption::Hidden);
   rows_.AddColumn("FileDetails", "FileDetails", NTierType::String, NTierOption::Hidden);
   rows_.AddColumn("Mine", "Mine", NTierType::Boolean, NTierOption::Hidden);
+  rows_.AddColumn("LastVerified", "LastVerified", NTierType::String, NTierOption::Hidden);
   rows_.PrepareColumns();
   glyph_ = rows_.IndexOfColumn("Glyph");
   key_ = rows_.IndexOfColumn("Key");
@@ -113,6 +115,7 @@ void TSFVList::DefineColumns() {
   moved_ = rows_.IndexOfColumn("MovedOrDeleted");
   details_ = rows_.IndexOfColumn("FileDetails");
   mine_ = rows_.IndexOfColumn("Mine");
+  lastVerified_ = rows_.IndexOfColumn("LastVerified");
   rows_.Sort("Filename");
   InvalidateIndex();
 }
@@ -160,6 +163,14 @@ std::string TSFVList::FileDetails(int row) const {
 
 bool TSFVList::Mine(int row) const {
   return rows_.Fields(mine_, row).AsBoolean();
+}
+
+std::string TSFVList::LastVerified(int row) const {
+  return rows_.Fields(lastVerified_, row).AsString();
+}
+
+void TSFVList::SetLastVerified(int row, std::string_view xmlDateTime) {
+  rows_.Fields(lastVerified_, row).SetAsString(xmlDateTime);
 }
 
 void TSFVList::SetStatus(int row, std::string_view status) {
@@ -302,6 +313,7 @@ TMarkLookup TSFVList::LookupMark(const std::string& fullPath) const {
     if (const pugi::xml_node entry = MarkOfPath(found->First, found->More, fullPath)) {
       result.Mark = kMarkSkip;
       result.Status = entry.attribute("status").value();
+      result.LastVerified = entry.attribute(kLastVerifiedAttribute).value();
       return result;
     }
   }
@@ -309,6 +321,7 @@ TMarkLookup TSFVList::LookupMark(const std::string& fullPath) const {
     if (const pugi::xml_node entry = MarkOfPath(found->First, found->More, fullPath)) {
       result.Mark = kMarkHide;
       result.Status = entry.attribute("status").value();
+      result.LastVerified = entry.attribute(kLastVerifiedAttribute).value();
     }
   }
   return result;
@@ -370,6 +383,8 @@ void TSFVList::RefreshMarkLists() {
           pugi::xml_attribute status = entry.attribute("status");
           if (!status) status = entry.append_attribute("status");
           status = Status(found->second).c_str();
+          if (const std::string verified = LastVerified(found->second); !verified.empty())
+            SetAttribute(entry, kLastVerifiedAttribute, verified);
         }
       }
       entry = previous;

@@ -30,10 +30,15 @@ inline constexpr char kMarkNormal = 'N';
 inline constexpr char kMarkSkip = 'S';
 inline constexpr char kMarkHide = 'H';
 
+// The attribute of a mark entry that holds when its set last verified good, as an
+// XML date-time in local time. Entries written before it existed lack it.
+inline constexpr const char* kLastVerifiedAttribute = "lastVerified";
+
 // What the mark lists hold for one SFV.
 struct TMarkLookup {
   char Mark = kMarkNormal;
   std::string Status;
+  std::string LastVerified;
 };
 
 // The manager's SFV list: one row per SFV in the dataset, and the user's Skip and
@@ -57,7 +62,7 @@ class TSFVList : public QObject {
   pugi::xml_document& Config() const { return config_; }
 
   // Defines the columns (Glyph, Key, Status, Marked, Filename, Path,
-  // MovedOrDeleted, FileDetails, Mine), prepares them and stores the sort "Filename".
+  // MovedOrDeleted, FileDetails, Mine, LastVerified), prepares them and stores the sort "Filename".
   void DefineColumns();
   // Sorts by the dataset's current sort list.
   void Resort();
@@ -74,6 +79,9 @@ class TSFVList : public QObject {
   bool MovedOrDeleted(int row) const;
   std::string FileDetails(int row) const;
   bool Mine(int row) const;
+  // When the set last verified good (an XML date-time), empty when not known.
+  std::string LastVerified(int row) const;
+  void SetLastVerified(int row, std::string_view xmlDateTime);
   void SetStatus(int row, std::string_view status);
   void SetMarked(int row, char mark);
   void SetMovedOrDeleted(int row);
@@ -102,6 +110,7 @@ class TSFVList : public QObject {
   pugi::xml_node GetHideList();
   void RemoveMarkEntries(pugi::xml_node list, const std::string& fullPath);
   void AppendMarkEntry(pugi::xml_node list, const std::string& fullPath, const std::string& status);
+  // Also gives each entry its row's LastVerified, when the row has one.
   void RefreshMarkLists();
   void RenameMarkEntry(const std::string& oldPath, const std::string& newPath);
 
@@ -142,7 +151,7 @@ class TSFVList : public QObject {
   pugi::xml_document& config_;
   std::mt19937 keys_;
   int glyph_ = -1, key_ = -1, status_ = -1, marked_ = -1, filename_ = -1, path_ = -1, moved_ = -1,
-      details_ = -1, mine_ = -1;
+      details_ = -1, mine_ = -1, lastVerified_ = -1;
   mutable TKeyIndex<int> listed_;
   mutable std::string keyBuffer_;
   mutable int indexedRows_ = -1;

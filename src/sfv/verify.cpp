@@ -226,6 +226,7 @@ class TVerification {
     } else {
       view_->SetFilename(entry.row, ExtractFileName(name));
       view_->SetPath(entry.row, ExtractFilePath(name));
+      if (entry.kind == TKind::Ignored) view_->SetChecked(entry.row, entry.crc, std::nullopt, -1);
     }
     view_->SetStatus(entry.row, ListedStatus(entry.kind));
   }
@@ -259,6 +260,7 @@ class TVerification {
       if (lookup == TLookupStatus::NotFound) {
         result_ = vrFailed;
         if (!view_) return vrFailed;
+        view_->SetChecked(entry.row, entry.crc, std::nullopt, -1);
         view_->SetStatus(entry.row, TFileStatus::NotFound);
         view_->Repaint();
         continue;
@@ -322,7 +324,9 @@ class TVerification {
       if (!view_) return vrFailed;
     }
     if (!view_) return {};
-    if (rowStatus == TFileStatus::CRCFailed) view_->SetCRCs(entry.row, entry.crc, crc);
+    view_->SetChecked(entry.row, entry.crc,
+                      status == TCRCStatus::OK ? std::optional(crc) : std::nullopt,
+                      entry.knownSize);
     view_->SetStatus(entry.row, rowStatus);
     view_->Repaint();
     return YieldAndAskAbort();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,8 +63,6 @@ class TVerifyView {
   // The folder part of the entry, ending with "/".
   virtual void SetPath(int row, const std::string& folder) = 0;
   virtual void SetStatus(int row, TFileStatus status) = 0;
-  // Before a row's status becomes CRCFailed: the CRC listed and the one computed.
-  virtual void SetCRCs(int /*row*/, std::uint32_t /*listed*/, std::uint32_t /*computed*/) {}
   // For a row of an unreadable line (named "Line n: " + its text, in the SFV's
   // folder): its 1-based number.
   virtual void SetLineNumber(int /*row*/, int /*line*/) {}
@@ -71,6 +70,11 @@ class TVerifyView {
   // Local time, seconds rounded down to even.
   virtual void SetTimestamp(int row, TDateTime timestamp) = 0;
   virtual TFileStatus GetStatus(int row) const = 0;
+  // What the check of a row found, told just before its final status: the CRC-32
+  // the SFV lists, the one its file gave (none when it was not computed) and the
+  // file's size (-1 when not known). Only a view that reports them takes them.
+  virtual void SetChecked(int, std::uint32_t /*listed*/, std::optional<std::uint32_t> /*computed*/,
+                          std::int64_t /*size*/) {}
   // Makes the row current and scrolls it into view.
   virtual void MakeCurrent(int row) = 0;
   virtual void Repaint() = 0;

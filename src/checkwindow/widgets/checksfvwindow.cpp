@@ -523,11 +523,17 @@ void TfrmCheckSFV::SaveWindowPlacement() {
   if (pugi::xml_document* config = std::exchange(config_, nullptr); config != nullptr) {
     // Released whatever the save does: the configuration is not used again.
     const std::unique_ptr<pugi::xml_document> owned = std::move(ownConfig_);
-    WriteWindowBounds(FindOrCreateChild(*config, kCheckWindowElement), CurrentBounds());
     if (owner_ != nullptr) {
+      WriteWindowBounds(FindOrCreateChild(*config, kCheckWindowElement), CurrentBounds());
       owner_->SaveConfig();
     } else {
-      SaveConfig(*config, configPath_);
+      // The placement is all this window changes, and the file may have been
+      // rewritten since it was read (an unattended check recording its marks):
+      // only the placement goes into what the file holds now.
+      pugi::xml_document current;
+      LoadConfig(current, configPath_);
+      WriteWindowBounds(FindOrCreateChild(current, kCheckWindowElement), CurrentBounds());
+      SaveConfig(current, configPath_);
     }
   }
   EndAppending();

@@ -3,6 +3,7 @@
 #include "checkwindow/widgets/checkicons.h"
 #include "checkwindow/widgets/jpegimage.h"
 #include "config/config.h"
+#include "config/configlock.h"
 #include "config/options.h"
 #include "dataset/ntierdataset.h"
 #include "dataset/widgets/ntiergrid.h"
@@ -92,6 +93,7 @@ TMainForm::TMainForm(const std::string& configPath, const std::string& launchPat
   CreateActions();
   CreateToolBar();
   CreateMenus();
+  CreateRecordActions();
   CreateBars();
 
   setAcceptDrops(true);

@@ -3,6 +3,7 @@
 #include "checkwindow/checkwindowowner.h"
 #include "config/widgets/dialogrunner.h"
 #include "manager/runmode.h"
+#include "support/datetime.h"
 
 #include <pugixml.hpp>
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ struct TChoiceOption;
 struct TGridDrawState;
 class TSetCommands;
 class TCheckRun;
+class TConfigLock;
 class TPathSearch;
 enum class TSetMode;
 enum class TWebLink;
@@ -48,7 +51,7 @@ inline constexpr QEvent::Type WM_DEFERREDSTARTUP = static_cast<QEvent::Type>(QEv
 //
 // The class is implemented area by area: mainform.cpp (construction, busy mode,
 // Window menu, events), mainformmarking.cpp, mainformruns.cpp, mainformstartup.cpp,
-// mainformsetops.cpp and mainformsettings.cpp.
+// mainformsetops.cpp, mainformsettings.cpp and mainformrecords.cpp.
 class TMainForm : public QMainWindow, public TCheckWindowOwner {
   Q_OBJECT
 
@@ -150,6 +153,8 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   QAction* actStartCheckAll;
   QAction* actStartCheckSelected;
   QAction* actStop;
+  QAction* actRecheckVerifiedBefore = nullptr;
+  QAction* actExportList = nullptr;
   QAction* actVisualCheckSFV;
   QAction* actMove;
   QAction* actMoveToFolder;
@@ -368,4 +373,22 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   TDialogRunner runDialog_ = RunDialogModally;
   QPointer<TfrmPaths> frmPaths_;
   QPointer<TfrmConfigureExtensions> frmConfigureExtensions_;
+
+  // --- records ---
+ public:
+  // "Recheck Sets Verified Before...": Check All, and the Skip-marked sets not
+  // verified good for the days asked for.
+  void actRecheckVerifiedBeforeExecute();
+  // File > "Export List...": the rows as CSV or JSON Lines.
+  void actExportListExecute();
+
+ private:
+  void CreateRecordActions();
+  // The lock that keeps an unattended run from writing the configuration while
+  // this window has it, from before the load to the last save at close; false
+  // (after saying why) when such a run has it now.
+  bool LockConfig();
+
+  std::unique_ptr<TConfigLock> configLock_;
+  std::optional<TDateTime> recheckBefore_;
 };

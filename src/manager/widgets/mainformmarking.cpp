@@ -5,6 +5,7 @@
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/desktopprograms.h"
 #include "manager/managerdisplay.h"
+#include "manager/rowmarks.h"
 #include "manager/sfvlist.h"
 #include "manager/widgets/managericons.h"
 #include "support/guard.h"
@@ -52,25 +53,9 @@ void TMainForm::MarkSelected(char target) {
   {
     const TBusy busy(*this);
     GuardedCommand("", [&] {
-      TSFVList& list = *list_;
       for (int row = 0; row < ds_->RowCount(); ++row) {
         pacer_->Yield();
-        if (!ds_->IsSelected(row) || list.MovedOrDeleted(row)) continue;
-        const std::string fullPath = list.FullPath(row);
-        if (!FileExists(fullPath)) continue;
-        const char mark = list.Marked(row);
-        if (mark == target) continue;
-        if (target == kMarkSkip) {
-          if (mark == kMarkHide) list.RemoveMarkEntries(list.GetHideList(), fullPath);
-          list.AppendMarkEntry(list.GetSkipList(), fullPath, list.Status(row));
-        } else if (target == kMarkHide) {
-          if (mark == kMarkSkip) list.RemoveMarkEntries(list.GetSkipList(), fullPath);
-          list.AppendMarkEntry(list.GetHideList(), fullPath, list.Status(row));
-        } else {
-          list.RemoveMarkEntries(mark == kMarkSkip ? list.GetSkipList() : list.GetHideList(),
-                                 fullPath);
-        }
-        list.SetMarked(row, target);
+        if (ds_->IsSelected(row)) MarkRow(*list_, row, target);
       }
     });
   }

@@ -242,6 +242,7 @@ void TMainForm::CheckRows(TRunMode mode) {
   // The hashing threads start once for the run, not once per SFV.
   TCRCSourcePool sources;
   TCheckRun run(*list_, host, &sources);
+  if (recheckBefore_) run.SetRecheckBefore(*recheckBefore_);
   check_ = &run;
   const auto done = qScopeGuard([this] { check_ = nullptr; });
   run.CheckRows(mode);

@@ -3,6 +3,7 @@
 #include "checkwindow/checkwindowplacement.h"
 #include "checkwindow/widgets/screenarea.h"
 #include "config/config.h"
+#include "config/configlock.h"
 #include "config/options.h"
 #include "manager/managerstartup.h"
 #include "manager/sfvlist.h"
@@ -81,6 +82,7 @@ void TMainForm::SetLaunchedPaths(std::vector<std::string> paths) {
 }
 
 bool TMainForm::FormCreate() {
+  if (!LockConfig()) return false;
   // Outside the guarded part: the handed-over list is consumed whatever follows.
   std::vector<std::string> launchPaths = TakeLaunchPaths(launchPathsFile_);
   try {
@@ -143,6 +145,8 @@ void TMainForm::SaveClosingState() {
   } catch (const std::exception& error) {
     ShowException("The configuration could not be saved.", 0, error);
   }
+  // The last save of a closed window: a run below the close saves once more.
+  if (!running_) configLock_.reset();
 }
 
 void TMainForm::PlaceWindow(const TWindowBounds& bounds) {

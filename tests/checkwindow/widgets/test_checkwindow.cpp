@@ -309,6 +309,8 @@ TEST_F(CheckWindow, WithoutConfigurationTheWindowTakesTheDefaultPlaceAndSavesItO
   window->move(55, 66);
   window->resize(420, 300);
   const TWindowBounds atClose = window->CurrentBounds();
+  // Meanwhile an unattended check records a mark; the close keeps it.
+  tree.Write("checkwell.xml", R"(<config><skip><skipfile file="/a.sfv"/></skip></config>)");
   window->close();
 
   ASSERT_TRUE(tree.Exists("checkwell.xml"));
@@ -318,6 +320,7 @@ TEST_F(CheckWindow, WithoutConfigurationTheWindowTakesTheDefaultPlaceAndSavesItO
   const pugi::xml_node element = saved.document_element().child("frmCheckSFV");
   ASSERT_TRUE(element);
   EXPECT_EQ(ReadCheckWindowBounds(element, 0), atClose);
+  EXPECT_TRUE(saved.document_element().child("skip").child("skipfile"));
 }
 
 TEST_F(CheckWindow, SavedPlacementIsWhereTheNextWindowOpens) {

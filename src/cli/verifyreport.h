@@ -1,0 +1,27 @@
+#pragma once
+
+#include "sfv/verify.h"
+
+#include <cstddef>
+#include <string>
+
+// What checkwell-verify prints a verification with: the console lines or an
+// export. Each SFV's files arrive through the view between BeginSFV and EndSFV.
+class TVerifyReport : public TVerifyView {
+ public:
+  virtual void BeginSFV() = 0;
+  virtual void EndSFV(const std::string& sfvPath, TVerifyResult result) = 0;
+  virtual void PrintSummary() = 0;
+  // Rows of the current SFV so far.
+  virtual std::size_t RowCount() const = 0;
+};
+
+#include <cstdio>
+#include <memory>
+
+struct TVerifyCommandLine;
+class TProgressLine;
+
+// The console lines, or the records --format asks for.
+std::unique_ptr<TVerifyReport> MakeVerifyReport(const TVerifyCommandLine& commandLine,
+                                                std::FILE* out, TProgressLine* progress);

@@ -1,0 +1,88 @@
+#include "manager/unattendedrun.h"
+
+#include "config/config.h"
+#include "config/options.h"
+#include "dataset/ntierdataset.h"
+#include "manager/checkrun.h"
+#include "manager/pathsearch.h"
+#include "manager/rowmarks.h"
+#include "manager/sfvlist.h"
+#include "support/exceptions.h"
+
+#include <utility>
+
+namespace {
+
+// The check pass's host when nobody watches: no rows to show.
+class TQuietHost final : public TCheckRunHost {
+ public:
+  explicit TQuietHost(TUnattendedRunObserver& observer) : observer_(observer) {}
+  void Yield() override { observer_.Yield(); }
+  bool AbortRequested() const override { return observer_.AbortRequested(); }
+  void ShowRunningRow(int) override {}
+  void RowChanged(int) override {}
+
+ private:
+  TUnattendedRunObserver& observer_;
+};
+
+}  // namespace
+
+TUnattendedRun::TUnattendedRun(pugi::xml_document& config, TUnattendedRunOptions options)
+    : config_(config), options_(std::move(options)) {}
+
+TUnattendedRunResult TUnattendedRun::Run(TUnattendedRunObserver& observer,
+                                         TCRCSourcePool& sources) {
+  const std::vector<std::string> folders =
+      options_.Paths.empty() ? ActiveConfiguredPaths(config_) : options_.Paths;
+  if (folders.empty()) throw ENoActivePaths();
+
+  TNTierDataset rows;
+  TSFVList list(rows, config_);
+  list.DefineColumns();
+  TUnattendedRunResult result;
+  TPathSearch search(list, TSearchFilter(ReadText(ConfigRoot(config_), kFilterAttribute)), false,
+                     [&observer] {
+                       observer.Yield();
+                       return observer.AbortRequested();
+                     });
+  search.SetReadDetails(false);
+  try {
+    for (const std::string& folder : folders) search.SearchFolder(folder);
+  } catch (const EAbort&) {
+    // As in the window, a stop during the search ends the run before any check.
+    result.Aborted = true;
+  }
+  list.Resort();
+  result.Listed = list.RowCount();
+
+  if (!result.Aborted) {
+    TQuietHost host(observer);
+    TCheckRun run(list, host, &sources);
+    run.SetView(observer.View());
+    run.SetKeepFileDetails(false);
+    if (options_.RecheckBefore) run.SetRecheckBefore(*options_.RecheckBefore);
+    for (int row = 0; row < list.RowCount(); ++row) {
+      if (!run.Picks(options_.Mode, row)) continue;
+      if (observer.AbortRequested()) {
+        result.Aborted = true;
+        break;
+      }
+      observer.BeginSFV();
+      const TVerifyResult verified = run.CheckRow(row);
+      observer.EndSFV(list.FullPath(row), verified);
+      ++result.Checked;
+      if (verified == vrVerifiedOK || verified == vrAccepted) ++result.Good;
+      if (verified == vrFailed) ++result.Failed;
+      if (verified == vrAborted) {
+        result.Aborted = true;
+        break;
+      }
+    }
+    // The window marks good sets after a stopped run too.
+    if (ReadOption(config_, kMarkGoodAsSkipAuto))
+      result.NewlySkipped = MarkGoodRows(list, kMarkSkip);
+  }
+  list.RefreshMarkLists();
+  return result;
+}
