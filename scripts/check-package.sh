@@ -25,6 +25,8 @@ for needed in usr/bin/checkwell usr/bin/checkwell-verify usr/bin/checkwell-debug
   usr/share/metainfo/org.example.checkwell.metainfo.xml \
   usr/share/man/man1/checkwell.1 usr/share/man/man1/checkwell-verify.1 \
   usr/share/bash-completion/completions/checkwell-verify \
+  usr/bin/checkwell-create usr/share/man/man1/checkwell-create.1 \
+  usr/share/bash-completion/completions/checkwell-create \
   usr/share/icons/hicolor/scalable/apps/checkwell.svg \
   usr/share/icons/hicolor/48x48/apps/checkwell.png \
   "usr/share/doc/checkwell/Checkwell Help.htm"; do
@@ -40,6 +42,7 @@ case $depends in
   *) echo "run-time dependencies not computed: '$depends'"; status=1 ;;
 esac
 "$root/usr/bin/checkwell-verify" --version >/dev/null || status=1
+"$root/usr/bin/checkwell-create" --version >/dev/null || status=1
 
 echo "$deb: $listed entries, depends on: $depends"
 [ $status -eq 0 ] && echo "package content check passed" || echo "package content check FAILED"
