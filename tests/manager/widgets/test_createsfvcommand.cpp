@@ -1,0 +1,108 @@
+#include "manager/widgets/mainform.h"
+
+#include "common/scripted_interaction.h"
+#include "common/temp_tree.h"
+#include "manager/sfvlist.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QRadioButton>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAreArray;
+
+namespace {
+
+struct TCase {
+  const char* name;
+  bool eachFolder;
+  bool subFolders;
+  std::vector<std::string> lists;  // relative to the chosen folder
+  const char* screenshot;          // CHECKWELL_SCREENSHOT names the file when this is set
+};
+
+class CreateSFVCommand : public ::testing::TestWithParam<TCase> {};
+
+// A tree of three folders: File > Create SFV... makes its lists, and each one is a
+// row that needs no second check.
+TEST_P(CreateSFVCommand, EachNewListIsARowVerifiedOK) {
+  TTempTree tree;
+  tree.Write("tree/Alpha/a.bin", std::string(70000, 'a'));
+  tree.Write("tree/Beta/b.bin", "b");
+  tree.Write("tree/Gamma/c1.bin", "c1");
+  tree.Write("tree/Gamma/c2.bin", "c2");
+  tree.Write("checkwell.xml", R"(<config checkForNewVersion="N"/>)");
+  TMainForm form(tree.File("checkwell.xml"));
+  form.resize(900, 360);
+  form.show();
+  const TCase choice = GetParam();
+  form.SetDialogRunner([choice](QDialog& dialog) {
+    dialog.findChild<QRadioButton*>("rbEachFolder")->setChecked(choice.eachFolder);
+    dialog.findChild<QCheckBox*>("chkSubFolders")->setChecked(choice.subFolders);
+    return static_cast<int>(QDialog::Accepted);
+  });
+
+  TScriptedScope script;
+  script->Folder(tree.File("tree/"));
+  form.findChild<QAction*>("actCreateSFV")->trigger();
+  EXPECT_TRUE(script->AllAnswersUsed());
+
+  std::vector<std::string> rows, expected;
+  for (int row = 0; row < form.List().RowCount(); ++row) {
+    rows.push_back(form.List().FullPath(row));
+    EXPECT_EQ(form.List().Status(row), "Verified OK");
+    EXPECT_THAT(form.List().FileDetails(row), HasSubstr("size="));
+    EXPECT_TRUE(form.List().Mine(row));
+  }
+  for (const std::string& list : GetParam().lists) {
+    expected.push_back(tree.File("tree/" + list));
+    EXPECT_TRUE(tree.Exists("tree/" + list)) << list;
+  }
+  EXPECT_THAT(rows, UnorderedElementsAreArray(expected));
+  EXPECT_EQ(form.RunStateText().toStdString(), "Complete");
+  EXPECT_TRUE(form.findChild<QAction*>("actCreateSFV")->isEnabled());
+  EXPECT_FALSE(form.actStop->isEnabled());
+
+  const char* shot = std::getenv("CHECKWELL_SCREENSHOT");
+  if (shot && GetParam().screenshot) {
+    QApplication::processEvents();
+    form.grab().save(QString::fromLocal8Bit(shot));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, CreateSFVCommand,
+    ::testing::Values(TCase{"each_folder",
+                            true,
+                            false,
+                            {"Alpha/Alpha.sfv", "Beta/Beta.sfv", "Gamma/Gamma.sfv"},
+                            "yes"},
+                      TCase{"one_list_with_sub_folders", false, true, {"tree.sfv"}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CreateSFVCommandExisting, AListAlreadyThereStaysAndIsNamed) {
+  TTempTree tree;
+  tree.Write("set/a.bin", "a");
+  tree.Write("set/set.sfv", "old\r\n");
+  tree.Write("checkwell.xml", R"(<config checkForNewVersion="N"/>)");
+  TMainForm form(tree.File("checkwell.xml"));
+  form.SetDialogRunner([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+  TScriptedScope script;
+  script->Folder(tree.File("set/")).Press("OK");
+  form.findChild<QAction*>("actCreateSFV")->trigger();
+  EXPECT_EQ(tree.Read("set/set.sfv"), "old\r\n");
+  EXPECT_EQ(form.List().RowCount(), 0);
+  ASSERT_FALSE(script->Asked().empty());
+  EXPECT_THAT(script->Asked().back().params.MoreText, HasSubstr("set.sfv: exists"));
+}
+
+}  // namespace
