@@ -283,6 +283,12 @@ TCreatedSFV CreateSFV(const TSFVPlan& plan, const TCreateOptions& options) {
     }
   }
 
+  // Small files come from work done ahead without a wait, so a stop may not have
+  // been asked for yet: a list the user stopped is not written.
+  if (poll()) {
+    created.Result = TCreateResult::Aborted;
+    return created;
+  }
   SortFileDetails(root, "name");
   const TDateTime now = options.Clock ? options.Clock() : Now();
   const std::string text = FormatSFV(root, ExtractFilePath(plan.SFVPath), now);

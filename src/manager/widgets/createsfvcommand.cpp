@@ -114,6 +114,7 @@ void TCreateSFVCommand::Execute() {
   const QMetaObject::Connection stop =
       QObject::connect(form_.actStop, &QAction::triggered, &form_, [this] { stopped_ = true; });
   form_.SetRunStateText(QStringLiteral("Running..."));
+  form_.Pacer().RequestFrame();
   {
     const auto end = qScopeGuard([&] {
       QObject::disconnect(stop);

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <cstdlib>
 #include <string>
@@ -103,6 +104,27 @@ TEST(CreateSFVCommandExisting, AListAlreadyThereStaysAndIsNamed) {
   EXPECT_EQ(form.List().RowCount(), 0);
   ASSERT_FALSE(script->Asked().empty());
   EXPECT_THAT(script->Asked().back().params.MoreText, HasSubstr("set.sfv: exists"));
+}
+
+TEST(CreateSFVCommandStop, StopLeavesNoListAndNoRow) {
+  TTempTree tree;
+  tree.Write("tree/Alpha/a.bin", "a");
+  tree.Write("tree/Beta/b.bin", "b");
+  tree.Write("checkwell.xml", R"(<config checkForNewVersion="N"/>)");
+  TMainForm form(tree.File("checkwell.xml"));
+  form.SetDialogRunner([&form](QDialog& dialog) {
+    dialog.findChild<QRadioButton*>("rbEachFolder")->setChecked(true);
+    // Pressed in the first frame of the work.
+    QTimer::singleShot(0, &form, [&form] { form.actStop->trigger(); });
+    return static_cast<int>(QDialog::Accepted);
+  });
+  TScriptedScope script;
+  script->Folder(tree.File("tree/"));
+  form.findChild<QAction*>("actCreateSFV")->trigger();
+  EXPECT_FALSE(tree.Exists("tree/Alpha/Alpha.sfv"));
+  EXPECT_FALSE(tree.Exists("tree/Beta/Beta.sfv"));
+  EXPECT_EQ(form.List().RowCount(), 0);
+  EXPECT_EQ(form.RunStateText().toStdString(), "Aborted");
 }
 
 }  // namespace
