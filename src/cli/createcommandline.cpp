@@ -1,22 +1,8 @@
 #include "cli/createcommandline.h"
 
-#include <charconv>
+#include "cli/argumentreader.h"
 
 namespace {
-
-constexpr int kMaxJobs = 256;
-
-bool ParseJobCount(const std::string& text, int& jobs, std::string& error) {
-  int value = 0;
-  const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (code != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxJobs) {
-    error = "--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" +
-            text + "\"";
-    return false;
-  }
-  jobs = value;
-  return true;
-}
 
 // The combinations that say two different things.
 bool CheckCombination(const TCreateCommandLine& commandLine, std::string& error) {
@@ -38,61 +24,36 @@ bool CheckCombination(const TCreateCommandLine& commandLine, std::string& error)
 bool ParseCreateCommandLine(const std::vector<std::string>& arguments,
                             TCreateCommandLine& commandLine, std::string& error) {
   commandLine = {};
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      commandLine.Paths.push_back(argument);
+  TArgumentReader reader(arguments);
+  while (reader.Next()) {
+    if (!reader.IsOption()) {
+      commandLine.Paths.push_back(reader.Argument());
       continue;
     }
-    std::string name = argument;
-    std::optional<std::string> value;
-    if (argument.starts_with("--")) {
-      if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
-        name = argument.substr(0, equals);
-        value = argument.substr(equals + 1);
-      }
-    } else if (argument.size() > 2) {
-      name = argument.substr(0, 2);
-      value = argument.substr(2);
-    }
-    const auto takeValue = [&]() -> bool {
-      if (value) return true;
-      if (i + 1 >= arguments.size()) {
-        error = name + " needs a value";
+    const std::string& name = reader.Name();
+    std::string value;
+    if (name == "-j" || name == "--jobs") {
+      if (!reader.TakeValue(value, error) || !ParseJobCount(value, commandLine.Jobs, error))
         return false;
-      }
-      value = arguments[++i];
-      return true;
-    };
-
-    if (name == "--") {
-      optionsEnded = true;
-    } else if (name == "-h" || name == "--help") {
-      commandLine.Help = true;
-    } else if (name == "-V" || name == "--version") {
-      commandLine.Version = true;
-    } else if (name == "-p" || name == "--per-folder") {
-      commandLine.PerFolder = true;
-    } else if (name == "-r" || name == "--recursive") {
-      commandLine.Recursive = true;
-    } else if (name == "-f" || name == "--force") {
-      commandLine.Force = true;
-    } else if (name == "-j" || name == "--jobs") {
-      if (!takeValue() || !ParseJobCount(*value, commandLine.Jobs, error)) return false;
       continue;
-    } else if (name == "-o" || name == "--output") {
-      if (!takeValue()) return false;
-      commandLine.Output = *value;
+    }
+    if (name == "-o" || name == "--output") {
+      if (!reader.TakeValue(value, error)) return false;
+      commandLine.Output = value;
       continue;
-    } else {
-      error = "unknown option " + argument;
+    }
+    bool* const flag = name == "-h" || name == "--help"         ? &commandLine.Help
+                       : name == "-V" || name == "--version"    ? &commandLine.Version
+                       : name == "-p" || name == "--per-folder" ? &commandLine.PerFolder
+                       : name == "-r" || name == "--recursive"  ? &commandLine.Recursive
+                       : name == "-f" || name == "--force"      ? &commandLine.Force
+                                                                : nullptr;
+    if (!flag) {
+      error = "unknown option " + reader.Argument();
       return false;
     }
-    if (value) {
-      error = name + " takes no value";
-      return false;
-    }
+    if (!reader.NoValue(error)) return false;
+    *flag = true;
   }
   return CheckCombination(commandLine, error);
 }

@@ -23,6 +23,11 @@ using ::testing::UnorderedElementsAreArray;
 
 namespace {
 
+// A configuration whose manager does not reach for the product site at start.
+std::string QuietConfig(const TTempTree& tree) {
+  return tree.Write("checkwell.xml", R"(<config checkForNewVersion="N"/>)");
+}
+
 struct TCase {
   const char* name;
   bool eachFolder;
@@ -41,8 +46,7 @@ TEST_P(CreateSFVCommand, EachNewListIsARowVerifiedOK) {
   tree.Write("tree/Beta/b.bin", "b");
   tree.Write("tree/Gamma/c1.bin", "c1");
   tree.Write("tree/Gamma/c2.bin", "c2");
-  tree.Write("checkwell.xml", R"(<config checkForNewVersion="N"/>)");
-  TMainForm form(tree.File("checkwell.xml"));
+  TMainForm form(QuietConfig(tree));
   form.resize(900, 360);
   form.show();
   const TCase choice = GetParam();
@@ -94,8 +98,7 @@ TEST(CreateSFVCommandExisting, AListAlreadyThereStaysAndIsNamed) {
   TTempTree tree;
   tree.Write("set/a.bin", "a");
   tree.Write("set/set.sfv", "old\r\n");
-  tree.Write("checkwell.xml", R"(<config checkForNewVersion="N"/>)");
-  TMainForm form(tree.File("checkwell.xml"));
+  TMainForm form(QuietConfig(tree));
   form.SetDialogRunner([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
   TScriptedScope script;
   script->Folder(tree.File("set/")).Press("OK");
@@ -110,8 +113,7 @@ TEST(CreateSFVCommandStop, StopLeavesNoListAndNoRow) {
   TTempTree tree;
   tree.Write("tree/Alpha/a.bin", "a");
   tree.Write("tree/Beta/b.bin", "b");
-  tree.Write("checkwell.xml", R"(<config checkForNewVersion="N"/>)");
-  TMainForm form(tree.File("checkwell.xml"));
+  TMainForm form(QuietConfig(tree));
   form.SetDialogRunner([&form](QDialog& dialog) {
     dialog.findChild<QRadioButton*>("rbEachFolder")->setChecked(true);
     // Pressed in the first frame of the work.
