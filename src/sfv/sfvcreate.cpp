@@ -47,6 +47,20 @@ std::string RealPath(const std::string& path) {
   return resolved ? std::string(resolved.get()) : std::string();
 }
 
+// The folder with every link resolved, ending in "/"; empty when it cannot be.
+std::string RealFolder(const std::string& folder) {
+  const std::string real = RealPath(folder);
+  return real.empty() ? real : IncludeTrailingPathDelimiter(real);
+}
+
+// Whether a path, relative to a folder, stays inside it as written: a "." or ".."
+// part could lead anywhere.
+bool StaysInside(std::string_view relative) {
+  const std::string walled = "/" + std::string(relative) + "/";
+  return !relative.empty() && walled.find("/../") == std::string::npos &&
+         walled.find("/./") == std::string::npos;
+}
+
 // Whether a link leads to a place inside the folder tree realFolder (ending in "/").
 bool LeadsInside(const std::string& link, const std::string& realFolder) {
   const std::string target = RealPath(link);
@@ -162,7 +176,7 @@ std::string DefaultSFVPathFor(const std::string& folder) {
 TSFVPlan PlanFolder(const std::string& folder, bool subFolders, const std::string& sfvPath,
                     TPlanNotes& notes) {
   TSFVPlan plan{sfvPath, {}};
-  const std::string realRoot = IncludeTrailingPathDelimiter(RealPath(ExtractFilePath(sfvPath)));
+  const std::string realRoot = RealFolder(ExtractFilePath(sfvPath));
   std::vector<std::string> pending{IncludeTrailingPathDelimiter(folder)};
   while (!pending.empty()) {
     const std::string next = std::move(pending.back());
@@ -184,7 +198,7 @@ std::vector<TSFVPlan> PlanEachFolder(const std::string& root, TPlanNotes& notes)
     pending.pop_back();
     const std::string sfvPath = DefaultSFVPathFor(folder);
     // A folder whose own name no line can hold cannot name its list either.
-    const std::string realRoot = IncludeTrailingPathDelimiter(RealPath(folder));
+    const std::string realRoot = RealFolder(folder);
     TFolderContent content = ReadFolder(folder, sfvPath, realRoot, notes);
     pending.insert(pending.end(), content.SubFolders.rbegin(), content.SubFolders.rend());
     TSFVPlan plan{sfvPath, std::move(content.Files)};
@@ -198,10 +212,10 @@ TSFVPlan PlanFiles(const std::string& sfvPath, const std::vector<std::string>& f
                    TPlanNotes& notes) {
   TSFVPlan plan{sfvPath, {}};
   const std::string folder = ExtractFilePath(sfvPath);
-  const std::string realRoot = IncludeTrailingPathDelimiter(RealPath(folder));
+  const std::string realRoot = RealFolder(folder);
   for (const std::string& file : files) {
     struct stat info {};
-    if (!file.starts_with(folder) || file.size() == folder.size()) {
+    if (!file.starts_with(folder) || !StaysInside(std::string_view(file).substr(folder.size()))) {
       notes.push_back(file + ": lies outside the list's folder");
     } else if (::lstat(file.c_str(), &info) != 0) {
       notes.push_back(file + ": not found");

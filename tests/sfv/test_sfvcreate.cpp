@@ -143,9 +143,12 @@ TEST(SFVCreate, ChosenFilesOutsideTheListsFolderAreRefused) {
   const std::string inside = tree.Write("set/a.bin", "a");
   const std::string outside = tree.Write("b.bin", "b");
   TPlanNotes notes;
-  const TSFVPlan plan = PlanFiles(tree.File("set/set.sfv"), {inside, outside, inside}, notes);
+  const std::string climbing = tree.File("set/../b.bin");
+  const TSFVPlan plan =
+      PlanFiles(tree.File("set/set.sfv"), {inside, outside, inside, climbing}, notes);
   EXPECT_THAT(plan.Files, ElementsAre(inside));
-  EXPECT_THAT(notes, ElementsAre(HasSubstr("b.bin: lies outside")));
+  EXPECT_THAT(notes, ElementsAre(HasSubstr("b.bin: lies outside"),
+                                 HasSubstr("set/../b.bin: lies outside")));
 }
 
 TEST(SFVCreate, AnExistingListIsReplacedOnlyWhenAsked) {
@@ -175,10 +178,12 @@ TEST_P(SFVCreateUnreadable, LeavesNoList) {
   tree.Write("set/b.bin", "b");
   TPlanNotes notes;
   const TSFVPlan plan = PlanFolder(tree.File("set/"), false, tree.File("set/set.sfv"), notes);
-  GetParam().spoil(tree);
   if (::geteuid() == 0 && std::string(GetParam().name) == "no_permission")
     GTEST_SKIP() << "root reads every file";
+  GetParam().spoil(tree);
   const TCreatedSFV created = Create(plan);
+  if (std::string(GetParam().name) == "no_permission")
+    ::chmod(tree.File("set/b.bin").c_str(), 0644);  // the folder can go again
   EXPECT_EQ(created.Result, TCreateResult::Unreadable);
   EXPECT_EQ(created.Problem, tree.File("set/b.bin"));
   EXPECT_FALSE(tree.Exists("set/set.sfv"));
