@@ -77,6 +77,9 @@ TCreateFromFilesCommand::TCreateFromFilesCommand(TfrmCheckSFV& window)
   action_->setObjectName(QStringLiteral("actCreateSFVFromFiles"));
   connect(action_, &QAction::triggered, this,
           [this] { window_.RunCommand([this] { Execute(); }); });
+  // Off with the window's other commands while one of them or a verification runs.
+  action_->setEnabled(window.actLaunch->isEnabled());
+  connect(window.actLaunch, &QAction::enabledChanged, action_, &QAction::setEnabled);
 }
 
 void TCreateFromFilesCommand::Execute() {

@@ -101,6 +101,8 @@ void TCreateSFVCommand::CreateAll(const std::vector<TSFVPlan>& plans, bool repla
 }
 
 void TCreateSFVCommand::Execute() {
+  // A run or a command works on the rows by position; new rows would shift them.
+  if (form_.RunInProgress() || form_.Rows().SelectionLocked()) return;
   std::vector<TSFVPlan> plans;
   TPlanNotes notes;
   bool replace = false;

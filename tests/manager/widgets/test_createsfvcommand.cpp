@@ -2,6 +2,7 @@
 
 #include "common/scripted_interaction.h"
 #include "common/temp_tree.h"
+#include "dataset/ntierdataset.h"
 #include "manager/sfvlist.h"
 
 #include <gmock/gmock.h>
@@ -127,6 +128,17 @@ TEST(CreateSFVCommandStop, StopLeavesNoListAndNoRow) {
   EXPECT_FALSE(tree.Exists("tree/Beta/Beta.sfv"));
   EXPECT_EQ(form.List().RowCount(), 0);
   EXPECT_EQ(form.RunStateText().toStdString(), "Aborted");
+}
+
+TEST(CreateSFVCommandBusy, WaitsForTheCommandOnTheRowsToEnd) {
+  TTempTree tree;
+  TMainForm form(QuietConfig(tree));
+  // As a check run holds them; the menu item stays on, as it must with no rows.
+  form.Rows().SetSelectionLocked(true);
+  TScriptedScope script;  // no folder chooser is expected
+  form.findChild<QAction*>("actCreateSFV")->trigger();
+  EXPECT_TRUE(script->Asked().empty());
+  form.Rows().SetSelectionLocked(false);
 }
 
 }  // namespace
