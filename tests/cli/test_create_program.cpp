@@ -3,6 +3,7 @@
 
 #include "common/temp_tree.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStringList>
 
@@ -11,6 +12,9 @@
 
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 
@@ -100,6 +104,24 @@ TEST(CreateProgramNames, ANewlineNameIsSkippedAndNamedAndTheRestIsListed) {
   EXPECT_THAT(run.errors, HasSubstr("two\nlines.bin: holds a line break"));
   EXPECT_THAT(run.out, HasSubstr("set.sfv\t1 file\n"));
   EXPECT_THAT(tree.Read("set/set.sfv"), ::testing::Not(HasSubstr("lines.bin")));
+}
+
+TEST(CreateProgramInterrupt, CtrlCLeavesNoListAndNoTemporary) {
+  TTempTree tree;
+  // Sparse: many seconds of reading that cost no disk space.
+  const std::string big = tree.Write("set/big.bin", "");
+  ASSERT_EQ(::truncate(big.c_str(), 256LL << 30), 0);
+  QProcess process;
+  process.start(CHECKWELL_CREATE_PATH, {"--jobs", "1", QString::fromStdString(tree.File("set"))});
+  ASSERT_TRUE(process.waitForStarted());
+  process.waitForFinished(1000);
+  ASSERT_EQ(process.state(), QProcess::Running);
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 130);
+  EXPECT_EQ(
+      QDir(QString::fromStdString(tree.File("set"))).entryList(QDir::Files | QDir::Hidden).size(),
+      1);
 }
 
 }  // namespace
