@@ -2,7 +2,8 @@
 # Speed of checkwell-create writing the list of a set against checkwell-verify
 # verifying that same list, and against rhash --sfv making one, all measured in this
 # run on the same files: 8 files of 128 MiB, read from the page cache (warmed first),
-# so this measures the programs, not the disk. Each figure is the median of RUNS runs.
+# so this measures the programs, not the disk. Each figure is the best of RUNS rounds
+# in which the three take turns.
 # Targets: creating takes at most 1.1 x the time verifying takes;
 #          creating is at least 4 x as fast as rhash --sfv.
 set -euo pipefail
@@ -32,18 +33,15 @@ calc() { awk "BEGIN { printf \"%.6f\", $* }"; }
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 now() { date +%s.%N; }
 
-# Median wall time of a command over $runs runs, in the set's folder.
-median_time() {
-  local times=()
-  for ((r = 0; r < runs; r++)); do
-    local start end
-    start=$(now)
-    (cd "$work/set" && "$@") >/dev/null 2>&1 || { echo "FAILED: $*" >&2; return 1; }
-    end=$(now)
-    times+=("$(calc "$end - $start")")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+# Wall time of one run of a command in the set's folder.
+time_once() {
+  local start end
+  start=$(now)
+  (cd "$work/set" && "$@") >/dev/null 2>&1 || { echo "FAILED: $*" >&2; return 1; }
+  end=$(now)
+  calc "$end - $start"
 }
+least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
 echo "Making $count files of $mib MiB in $work ..."
 mkdir -p "$work/set"
@@ -52,10 +50,15 @@ head -c $((count * (mib << 20))) /dev/urandom |
 cat "$work"/set/*.bin >/dev/null  # warm the page cache
 "$create" --force -o "$work/set/set.sfv" "$work/set" >/dev/null
 
-echo "Timing (median of $runs runs; files in the page cache) ..."
-t_create=$(median_time "$create" --force -o set.sfv .)
-t_verify=$(median_time "$verify" -q set.sfv)
-t_rhash=$(median_time bash -c 'rhash --sfv *.bin >../rhash.sfv')
+# The three take turns, round after round, and each keeps its best round: a
+# shared machine's load then weighs on all of them alike.
+echo "Timing (best of $runs rounds, the three in turn; files in the page cache) ..."
+t_create="" t_verify="" t_rhash=""
+for ((r = 0; r < runs; r++)); do
+  t_create=$(least "$t_create" "$(time_once "$create" --force -o set.sfv .)")
+  t_verify=$(least "$t_verify" "$(time_once "$verify" -q set.sfv)")
+  t_rhash=$(least "$t_rhash" "$(time_once bash -c 'rhash --sfv *.bin >../rhash.sfv')")
+done
 
 bytes=$((count * (mib << 20)))
 printf '%-30s %9s %9s\n' "($((bytes >> 20)) MiB)" seconds "GB/s"
