@@ -13,7 +13,32 @@
 #include "support/paths.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QScopeGuard>
+
+namespace {
+
+// Sets a flag when the window is closed: the lists in progress stop as a run does.
+class TCloseWatch final : public QObject {
+ public:
+  TCloseWatch(QObject& window, bool& closed) : window_(window), closed_(closed) {
+    window_.installEventFilter(this);
+  }
+  ~TCloseWatch() override { window_.removeEventFilter(this); }
+  TCloseWatch(const TCloseWatch&) = delete;
+  TCloseWatch& operator=(const TCloseWatch&) = delete;
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close) closed_ = true;
+    return false;
+  }
+
+ private:
+  QObject& window_;
+  bool& closed_;
+};
+
+}  // namespace
 
 TCreateSFVCommand::TCreateSFVCommand(TMainForm& form, const TDialogRunner& runDialog)
     : form_(form), runDialog_(runDialog) {}
@@ -115,6 +140,7 @@ void TCreateSFVCommand::Execute() {
   form_.actStop->setEnabled(true);
   const QMetaObject::Connection stop =
       QObject::connect(form_.actStop, &QAction::triggered, &form_, [this] { stopped_ = true; });
+  const TCloseWatch closeWatch(form_, stopped_);
   form_.SetRunStateText(QStringLiteral("Running..."));
   form_.Pacer().RequestFrame();
   {

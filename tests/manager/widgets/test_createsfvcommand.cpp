@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QRadioButton>
 #include <QTimer>
@@ -110,15 +112,25 @@ TEST(CreateSFVCommandExisting, AListAlreadyThereStaysAndIsNamed) {
   EXPECT_THAT(script->Asked().back().params.MoreText, HasSubstr("set.sfv: exists"));
 }
 
-TEST(CreateSFVCommandStop, StopLeavesNoListAndNoRow) {
+// Stop, or closing the window, in the first frame of the work.
+class CreateSFVCommandStop : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CreateSFVCommandStop, LeavesNoListAndNoRow) {
   TTempTree tree;
   tree.Write("tree/Alpha/a.bin", "a");
   tree.Write("tree/Beta/b.bin", "b");
   TMainForm form(QuietConfig(tree));
-  form.SetDialogRunner([&form](QDialog& dialog) {
+  const std::string how = GetParam();
+  form.SetDialogRunner([&form, how](QDialog& dialog) {
     dialog.findChild<QRadioButton*>("rbEachFolder")->setChecked(true);
-    // Pressed in the first frame of the work.
-    QTimer::singleShot(0, &form, [&form] { form.actStop->trigger(); });
+    QTimer::singleShot(0, &form, [&form, how] {
+      if (how == "stop") {
+        form.actStop->trigger();
+      } else {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&form, &close);
+      }
+    });
     return static_cast<int>(QDialog::Accepted);
   });
   TScriptedScope script;
@@ -129,6 +141,8 @@ TEST(CreateSFVCommandStop, StopLeavesNoListAndNoRow) {
   EXPECT_EQ(form.List().RowCount(), 0);
   EXPECT_EQ(form.RunStateText().toStdString(), "Aborted");
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CreateSFVCommandStop, ::testing::Values("stop", "close"));
 
 TEST(CreateSFVCommandBusy, WaitsForTheCommandOnTheRowsToEnd) {
   TTempTree tree;
