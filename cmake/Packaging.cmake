@@ -9,6 +9,8 @@ foreach(page checkwell.1 checkwell-verify.1)
   configure_file(${resources}/man/${page} ${generated}/man/${page} @ONLY)
   install(FILES ${generated}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+configure_file(${resources}/man/checkwell-create.1 ${generated}/man/checkwell-create.1 @ONLY)
+install(FILES ${generated}/man/checkwell-create.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 configure_file(${resources}/org.example.checkwell.metainfo.xml
                ${generated}/org.example.checkwell.metainfo.xml @ONLY)
@@ -16,6 +18,8 @@ install(FILES ${generated}/org.example.checkwell.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 install(FILES ${resources}/completion/checkwell-verify
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${resources}/completion/checkwell-create
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # The weekly unattended check, for each user to enable (systemctl --user enable

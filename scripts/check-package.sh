@@ -26,6 +26,8 @@ for needed in usr/bin/checkwell usr/bin/checkwell-verify usr/bin/checkwell-debug
   usr/share/man/man1/checkwell.1 usr/share/man/man1/checkwell-verify.1 \
   usr/share/bash-completion/completions/checkwell-verify \
   usr/lib/systemd/user/checkwell-check.service usr/lib/systemd/user/checkwell-check.timer \
+  usr/bin/checkwell-create usr/share/man/man1/checkwell-create.1 \
+  usr/share/bash-completion/completions/checkwell-create \
   usr/share/icons/hicolor/scalable/apps/checkwell.svg \
   usr/share/icons/hicolor/48x48/apps/checkwell.png \
   "usr/share/doc/checkwell/Checkwell Help.htm"; do
@@ -42,6 +44,7 @@ case $depends in
 esac
 "$root/usr/bin/checkwell-verify" --version >/dev/null || status=1
 bash "$here/verify-units.sh" "$root/usr/lib/systemd/user" "$root/usr/bin/checkwell-verify" || status=1
+"$root/usr/bin/checkwell-create" --version >/dev/null || status=1
 
 echo "$deb: $listed entries, depends on: $depends"
 [ $status -eq 0 ] && echo "package content check passed" || echo "package content check FAILED"

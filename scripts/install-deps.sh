@@ -21,15 +21,17 @@ packages=(
   # mkfs.vfat and fusefat: the tests mount a small FAT image, a file system blind
   # to letter case, when they run as root (by the kernel, else through FUSE).
   dosfstools fusefat
+  # The tests read the SFVs checkwell-create writes back with this peer too.
+  cksfv
   # The package: dpkg-shlibdeps computes its dependencies; the tests validate the
   # desktop entry and the AppStream metadata.
   dpkg-dev file desktop-file-utils appstream
 )
 
-# rhash is a peer the tests check checkwell-verify's verdicts against; the
-# benchmarks also time cksfv.
+# rhash and cksfv are peers the tests check checkwell-verify's verdicts and
+# checkwell-create's lists against; the benchmarks time them too.
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(cksfv zip unzip bc python3)
+  packages+=(zip unzip bc python3)
 fi
 
 missing=()

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -191,4 +193,34 @@ std::string ReadRegularFile(const std::string& path) {
     text.append(buffer, static_cast<std::size_t>(n));
   }
   return text;
+}
+
+TFileIdentity CreateFileAtomically(const std::string& path, std::string_view bytes) {
+  if (path.empty()) throw std::runtime_error("Cannot write a file without a name");
+  TTemporaryFile temporary(path);
+  if (!temporary.Valid()) Fail(path, temporary.Error());
+  if (const int error = WriteAll(temporary.Descriptor(), bytes)) Fail(path, error);
+  if (::fsync(temporary.Descriptor()) != 0) Fail(path, errno);
+  const TFileIdentity identity = FileIdentityOf(temporary.Descriptor());
+  if (const int error = temporary.Close()) Fail(path, error);
+  if (::renameat2(AT_FDCWD, temporary.Path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) !=
+      0) {
+    if (errno != EINVAL && errno != ENOSYS) Fail(path, errno);
+    // A file system without the flag: a hard link never replaces either, and the
+    // temporary name goes with the object.
+    if (::link(temporary.Path().c_str(), path.c_str()) != 0) Fail(path, errno);
+  } else {
+    temporary.Release();
+  }
+  SyncFolderOf(path);
+  return identity;
+}
+
+bool IsAtomicWriteTemporary(std::string_view name) {
+  // "." + name + ".tmp" + digits, as TTemporaryFile names them.
+  if (!name.starts_with('.')) return false;
+  const std::size_t tmp = name.rfind(".tmp");
+  if (tmp == std::string_view::npos || tmp == 0 || tmp + 4 == name.size()) return false;
+  const std::string_view digits = name.substr(tmp + 4);
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

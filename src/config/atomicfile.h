@@ -23,3 +23,13 @@ TFileIdentity WriteFileAtomically(const std::string& path, std::string_view byte
 // of hanging the reader for ever or feeding it without end. Throws
 // std::runtime_error naming the file and what it is.
 std::string ReadRegularFile(const std::string& path);
+
+// The same for a file that must not exist yet: the complete, flushed bytes take
+// the name only if nothing has it by then, so a file made meanwhile by somebody
+// else is never replaced. Throws std::runtime_error ("... File exists" when the
+// name is taken); no temporary file is left behind.
+TFileIdentity CreateFileAtomically(const std::string& path, std::string_view bytes);
+
+// True for the name (without folder) of a temporary file these writes make and a
+// crash may leave behind.
+bool IsAtomicWriteTemporary(std::string_view name);

@@ -1,6 +1,7 @@
 #include "checkwindow/widgets/checksfvwindow.h"
 
 #include "checkwindow/widgets/checkicons.h"
+#include "checkwindow/widgets/createfromfiles.h"
 #include "checkwindow/widgets/jpegimage.h"
 #include "checkwindow/widgets/screenarea.h"
 #include "checkwindow/widgets/sfvdrop.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
@@ -77,6 +79,9 @@ TfrmCheckSFV::TfrmCheckSFV(TCheckWindowOwner* owner, QWidget* parent)
 
   CreateActions();
   CreateToolBar();
+  menuBar()
+      ->addMenu(QStringLiteral("File"))
+      ->addAction((new TCreateFromFilesCommand(*this))->Action());
 
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);

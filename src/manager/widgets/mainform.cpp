@@ -9,6 +9,7 @@
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/managerdisplay.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/createsfvcommand.h"
 #include "manager/widgets/managericons.h"
 #include "support/messages.h"
 #include "support/pacer.h"
@@ -248,6 +249,8 @@ void TMainForm::CreateToolBar() {
 void TMainForm::CreateMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
   file->setObjectName(QStringLiteral("mnuFile"));
+  file->addAction(NewCreateSFVAction(*this, runDialog_));
+  file->addSeparator();
   file->addAction(actPaths);
   file->addAction(actConfigureExtensions);
   file->addAction(actOptions);

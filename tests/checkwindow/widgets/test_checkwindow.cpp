@@ -379,7 +379,7 @@ TEST_F(CheckWindow, ClosingMidFileStopsTheVerificationInsideThatFile) {
 
 TEST_F(CheckWindow, RepairsWaitWhileAVerificationRuns) {
   auto window = StandAlone(ThreeGoodFiles());
-  ASSERT_EQ(window->findChildren<QAction*>(QRegularExpression("^act")).size(), 8);
+  ASSERT_EQ(window->findChildren<QAction*>(QRegularExpression("^act")).size(), 9);
   std::vector<bool> enabledWhileRunning;
   bool commandRan = false;
   window->onStatus = [&](int, TFileStatus) {

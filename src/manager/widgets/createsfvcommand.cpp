@@ -1,0 +1,172 @@
+#include "manager/widgets/createsfvcommand.h"
+
+#include "dataset/ntierdataset.h"
+#include "dataset/widgets/ntiergrid.h"
+#include "manager/checkrun.h"
+#include "manager/sfvlist.h"
+#include "manager/widgets/createsfvdialog.h"
+#include "manager/widgets/mainform.h"
+#include "sfv/crcsourcepool.h"
+#include "support/guard.h"
+#include "support/messages.h"
+#include "support/pacer.h"
+#include "support/paths.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QScopeGuard>
+
+namespace {
+
+// Sets a flag when the window is closed: the lists in progress stop as a run does.
+class TCloseWatch final : public QObject {
+ public:
+  TCloseWatch(QObject& window, bool& closed) : window_(window), closed_(closed) {
+    window_.installEventFilter(this);
+  }
+  ~TCloseWatch() override { window_.removeEventFilter(this); }
+  TCloseWatch(const TCloseWatch&) = delete;
+  TCloseWatch& operator=(const TCloseWatch&) = delete;
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close) closed_ = true;
+    return false;
+  }
+
+ private:
+  QObject& window_;
+  bool& closed_;
+};
+
+}  // namespace
+
+TCreateSFVCommand::TCreateSFVCommand(TMainForm& form, const TDialogRunner& runDialog)
+    : form_(form), runDialog_(runDialog) {}
+
+bool TCreateSFVCommand::Ask(std::vector<TSFVPlan>& plans, bool& replace, TPlanNotes& notes) const {
+  std::string folder;
+  if (!ChooseFolder("Create SFV", "", "", folder)) return false;
+  TfrmCreateSFV dialog(folder, &form_);
+  if (runDialog_(dialog) != QDialog::Accepted) return false;
+  replace = dialog.ReplaceExisting();
+  if (dialog.EachFolder()) {
+    plans = PlanEachFolder(folder, notes);
+  } else {
+    plans.push_back(
+        PlanFolder(folder, dialog.IncludeSubFolders(), DefaultSFVPathFor(folder), notes));
+  }
+  return true;
+}
+
+int TCreateSFVCommand::RowFor(const TSFVPlan& plan, bool& added) const {
+  TSFVList& list = form_.List();
+  const std::string path = ExtractFilePath(plan.SFVPath);
+  const std::string name = ExtractFileName(plan.SFVPath);
+  added = false;
+  if (list.IsListed(path, name)) {
+    for (int row = 0; row < list.RowCount(); ++row) {
+      if (!list.MovedOrDeleted(row) && list.FullPath(row) == plan.SFVPath) return row;
+    }
+  }
+  added = true;
+  return list.AppendRow(kStatusRunning, name, path, false, kMarkNormal);
+}
+
+void TCreateSFVCommand::CreateAll(const std::vector<TSFVPlan>& plans, bool replace,
+                                  TPlanNotes& notes) {
+  TSFVList& list = form_.List();
+  TNTierGrid& grid = form_.Grid();
+  TFramePacer& pacer = form_.Pacer();
+  // The hashing threads start once for all the lists.
+  TCRCSourcePool sources;
+  for (const TSFVPlan& plan : plans) {
+    if (stopped_) break;
+    // A list that is there and stays is not touched, nor shown as made.
+    if (plan.Files.empty() || (!replace && FileExists(plan.SFVPath))) {
+      TCreatedSFV skipped;
+      skipped.Result = plan.Files.empty() ? TCreateResult::Empty : TCreateResult::Exists;
+      notes.push_back(NotWrittenReason(plan, skipped));
+      continue;
+    }
+    bool added = false;
+    const int row = RowFor(plan, added);
+    const std::string before = list.Status(row);
+    grid.SetCurrentDataRow(row);
+    int done = 0;
+    const int total = static_cast<int>(plan.Files.size());
+    TCreateOptions options;
+    options.Overwrite = replace;
+    options.Sources = &sources;
+    options.Poll = [&] {
+      pacer.Yield();
+      return stopped_;
+    };
+    options.OnFileDone = [&](const std::string&) {
+      list.SetStatus(row, ProgressStatus(++done, total));
+      grid.InvalidateRow(row);
+      pacer.Yield();
+    };
+    list.SetStatus(row, kStatusRunning);
+    grid.InvalidateRow(row);
+    pacer.Yield();
+    const TCreatedSFV created = CreateSFV(plan, options);
+    if (created.Result == TCreateResult::Written) {
+      WriteVerifyResult(list, row, vrVerifiedOK, created.FileDetailsXML, true);
+    } else if (added) {
+      form_.Rows().DeleteRow(row);
+      list.InvalidateIndex();
+    } else {
+      list.SetStatus(row, before);
+    }
+    if (created.Result == TCreateResult::Aborted) stopped_ = true;
+    if (const std::string reason = NotWrittenReason(plan, created); !reason.empty())
+      notes.push_back(reason);
+    grid.InvalidateData();
+  }
+}
+
+void TCreateSFVCommand::Execute() {
+  // A run or a command works on the rows by position; new rows would shift them.
+  if (form_.RunInProgress() || form_.Rows().SelectionLocked()) return;
+  std::vector<TSFVPlan> plans;
+  TPlanNotes notes;
+  bool replace = false;
+  bool asked = false;
+  GuardedCommand("", [&] { asked = Ask(plans, replace, notes); });
+  if (!asked) return;
+
+  stopped_ = false;
+  form_.BeginBusy();
+  form_.actStop->setEnabled(true);
+  const QMetaObject::Connection stop =
+      QObject::connect(form_.actStop, &QAction::triggered, &form_, [this] { stopped_ = true; });
+  const TCloseWatch closeWatch(form_, stopped_);
+  form_.SetRunStateText(QStringLiteral("Running..."));
+  form_.Pacer().RequestFrame();
+  {
+    const auto end = qScopeGuard([&] {
+      QObject::disconnect(stop);
+      form_.Pacer().Flush();
+      form_.List().Resort();
+      form_.Grid().InvalidateData();
+      form_.EndBusy();
+      form_.UpdateSummary();
+      form_.SetRunStateText(stopped_ ? QStringLiteral("Aborted") : QStringLiteral("Complete"));
+    });
+    GuardedCommand("", [&] { CreateAll(plans, replace, notes); });
+  }
+  if (plans.empty()) notes.push_back("There are no files to list in the folder.");
+  if (!notes.empty()) {
+    std::string more;
+    for (const std::string& note : notes) more += note + "\n";
+    ShowWarningMore("Some files or folders could not be listed.", more);
+  }
+}
+
+QAction* NewCreateSFVAction(TMainForm& form, const TDialogRunner& runDialog) {
+  auto* action = new QAction(QStringLiteral("Create SFV..."), &form);
+  action->setObjectName(QStringLiteral("actCreateSFV"));
+  QObject::connect(action, &QAction::triggered, &form,
+                   [&form, &runDialog] { TCreateSFVCommand(form, runDialog).Execute(); });
+  return action;
+}
