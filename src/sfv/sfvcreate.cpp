@@ -125,8 +125,8 @@ TFolderContent ReadFolder(const std::string& folder, const std::string& sfvPath,
     if (!LoadSFVText(sfv, text, problem)) continue;
     bool mine = false;
     ReadSFV(text, folder, TExtensionRules(), mine,
-            [&listed](const std::string& name, std::string_view, const std::string&) {
-              listed.insert(UpperCaseASCII(name));
+            [&listed](const TSFVLine& line) {
+              if (line.Readable) listed.insert(UpperCaseASCII(std::string(line.Name)));
             });
   }
   if (!listed.empty()) {
