@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // SFV text is bytes in and bytes out; names stay raw bytes. A backslash in a
 // listed name is a folder separator: `name` has "/" in its place, and the name as
@@ -81,9 +82,7 @@ TFileIdentity WriteSFV(const std::string& fileDetailsXML, const std::string& sfv
 TFileIdentity WriteSFV(const std::string& fileDetailsXML, const std::string& sfvPath,
                        const TSFVClock& clock, const TReportEvent& onReport);
 
-// The text WriteSFV writes for the `fileDetails` root (already sorted), without
-// touching any file: "IRD" and "IRL" entries are left out.
-std::string FormatSFV(const pugi::xml_node& root, const std::string& folder, TDateTime generatedAt);
-
-// Sorts the `file` children of root in place by attribute, bytewise, stable.
-void SortFileDetails(pugi::xml_node root, const char* attribute);
+// The text WriteSFV writes for entries (already sorted), without touching any
+// file: unreadable lines and "IRD" and "IRL" entries are left out.
+std::string FormatSFV(const std::vector<TSFVEntry>& entries, const std::string& folder,
+                      TDateTime generatedAt);

@@ -30,12 +30,14 @@ const pugi::xml_document& Config() {
 
 using TEntries = std::vector<std::pair<std::string, std::string>>;
 
-TEntries Entries(const pugi::xml_node& root, bool writtenOnly) {
+TEntries Entries(const std::vector<TSFVEntry>& listed, bool writtenOnly) {
   TEntries entries;
-  for (const pugi::xml_node& file : root.children("file")) {
-    const std::string action = file.attribute("action").value();
-    if (writtenOnly && (action == "IRD" || action == "IRL")) continue;
-    entries.emplace_back(file.attribute("name").value(), file.attribute("CRC").value());
+  for (const TSFVEntry& entry : listed) {
+    if (!entry.Readable) continue;
+    const bool dropped =
+        entry.Action == TEntryAction::RemoveDelete || entry.Action == TEntryAction::RemoveLeave;
+    if (writtenOnly && dropped) continue;
+    entries.emplace_back(entry.Name, entry.CRC);
   }
   return entries;
 }
@@ -52,19 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();
   }
 
-  pugi::xml_document parsed;
-  LoadXMLText(parsed, xml);
-  const pugi::xml_node root = parsed.document_element();
-  SortFileDetails(root, "name");
-  const std::string written = FormatSFV(root, kFolder, TDateTime(38053.879));
+  std::vector<TSFVEntry> parsed = ReadFileDetails(xml);
+  SortEntriesByName(parsed);
+  const std::string written = FormatSFV(parsed, kFolder, TDateTime(38053.879));
 
   std::string again;
   bool writtenIsMine = false;
   if (!ParseSFV(written, kFolder, Config(), again, writtenIsMine) || !writtenIsMine) {
     __builtin_trap();
   }
-  pugi::xml_document reread;
-  LoadXMLText(reread, again);
-  if (Entries(reread.document_element(), false) != Entries(root, true)) __builtin_trap();
+  if (Entries(ReadFileDetails(again), false) != Entries(parsed, true)) __builtin_trap();
   return 0;
 }

@@ -233,42 +233,36 @@ TEST(ParseSFV, NamesKeepTheirBytes) {
   EXPECT_EQ(parsed.entries, (TEntries{{"/sets/" + name, "0badf00d"}}));
 }
 
-TEST(SortFileDetails, OrdersByUnsignedBytesAndKeepsEqualsInOrder) {
-  pugi::xml_document document;
-  LoadXMLText(
-      document,
+TEST(SortEntriesByName, OrdersByUnsignedBytesAndKeepsEqualsAndUnreadableLinesInPlace) {
+  std::vector<TSFVEntry> entries = ReadFileDetails(
       "<fileDetails><file name='b.bin' CRC='1'/><file name='A.bin'/><file name='\xe9'/>"
-      "<file name='a.bin' CRC='1'/><file name='a.bin' CRC='2'/><file name='a'/></fileDetails>");
-  SortFileDetails(document.document_element(), "name");
+      "<unreadable line='4' text='0'/><file name='a.bin' CRC='1'/><file name='a.bin' CRC='2'/>"
+      "<file name='a'/></fileDetails>");
+  SortEntriesByName(entries);
   std::vector<std::string> order;
-  for (const pugi::xml_node& file : document.document_element().children()) {
-    order.push_back(std::string(file.attribute("name").value()) + file.attribute("CRC").value());
-  }
-  EXPECT_EQ(order, (std::vector<std::string>{"A.bin", "a", "a.bin1", "a.bin2", "b.bin1", "\xe9"}));
+  for (const TSFVEntry& entry : entries) order.push_back(entry.Name + entry.CRC);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"A.bin", "a", "a.bin1", "0", "a.bin2", "b.bin1", "\xe9"}));
 }
 
 TEST(FormatSFV, WritesTheWorkedExampleByteForByte) {
-  pugi::xml_document document;
-  LoadXMLText(
-      document,
+  std::vector<TSFVEntry> entries = ReadFileDetails(
       "<fileDetails><file name='/sets/b.bin' CRC='0000000B'/>"
       "<file name='/sets/a.bin' CRC='0000000a' size='1048576' timestamp='2004-03-07T21:05:08'/>"
       "<file name='/sets/x.nfo' CRC='12345678' action='IRL'/></fileDetails>");
-  SortFileDetails(document.document_element(), "name");
+  SortEntriesByName(entries);
   EXPECT_EQ(
-      FormatSFV(document.document_element(), "/sets/", PinnedClock()),
+      FormatSFV(entries, "/sets/", PinnedClock()),
       Header() +
           "\r\n;1048576 21:05:08 2004-03-07 a.bin\r\n;b.bin\r\na.bin 0000000a\r\nb.bin 0000000B");
 }
 
 TEST(FormatSFV, ListsNamesRelativeToTheFolderOnlyWhenInsideIt) {
-  pugi::xml_document document;
-  LoadXMLText(
-      document,
+  const std::vector<TSFVEntry> entries = ReadFileDetails(
       "<fileDetails><file name='/SETS/Sub/a.bin' CRC='1'/><file name='/other/b.bin' CRC='2'/>"
       "<file name='/sets/big.iso' CRC='3' size='5368709120' timestamp='2024-01-02T03:04:05'/>"
       "<file name='/sets/i.jpg' CRC='4' action='IS'/></fileDetails>");
-  EXPECT_EQ(FormatSFV(document.document_element(), "/sets/", PinnedClock()),
+  EXPECT_EQ(FormatSFV(entries, "/sets/", PinnedClock()),
             Header() +
                 "\r\n;Sub/a.bin\r\n;/other/b.bin\r\n;5368709120 03:04:05 2024-01-02 big.iso\r\n"
                 ";i.jpg\r\nSub/a.bin 1\r\n/other/b.bin 2\r\nbig.iso 3\r\ni.jpg 4");
@@ -296,11 +290,10 @@ TEST(WriteSFV, RoundTripsThroughParse) {
 }
 
 TEST(FormatSFV, ANameListedWithABackslashIsWrittenAsListedUntilRenamed) {
-  pugi::xml_document document;
-  LoadXMLText(document,
-              "<fileDetails><file name='/sets/sub/b.bin' listedAs='/sets/sub\\b.bin' CRC='1'/>"
-              "<file name='/sets/new.bin' listedAs='/sets/old\\x.bin' CRC='2'/></fileDetails>");
-  const std::string text = FormatSFV(document.document_element(), "/sets/", PinnedClock());
+  const std::vector<TSFVEntry> entries = ReadFileDetails(
+      "<fileDetails><file name='/sets/sub/b.bin' listedAs='/sets/sub\\b.bin' CRC='1'/>"
+      "<file name='/sets/new.bin' listedAs='/sets/old\\x.bin' CRC='2'/></fileDetails>");
+  const std::string text = FormatSFV(entries, "/sets/", PinnedClock());
   EXPECT_TRUE(text.ends_with("\r\nsub\\b.bin 1\r\nnew.bin 2")) << text;
 }
 
