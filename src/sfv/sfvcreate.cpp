@@ -4,7 +4,9 @@
 #include "config/udfxml.h"
 #include "sfv/crc.h"
 #include "sfv/crcsourcepool.h"
+#include "sfv/sfventries.h"
 #include "sfv/sfvfiles.h"
+#include "sfv/sfvformat.h"
 #include "support/datetime.h"
 #include "support/packedstrings.h"
 #include "support/paths.h"
@@ -252,8 +254,8 @@ TCreatedSFV CreateSFV(const TSFVPlan& plan, const TCreateOptions& options) {
 
   auto names = std::make_shared<TPackedStrings>();
   for (const std::string& file : plan.Files) names->Add(file);
-  pugi::xml_document document;
-  pugi::xml_node root = document.append_child("fileDetails");
+  std::vector<TSFVEntry> entries;
+  entries.reserve(plan.Files.size());
   {
     const TAnnouncement announcement(source, names);
     // As a verification asks: every file looked up first, then every CRC, so the
@@ -285,14 +287,12 @@ TCreatedSFV CreateSFV(const TSFVPlan& plan, const TCreateOptions& options) {
         created.Problem = plan.Files[i];
         return created;
       }
-      pugi::xml_node entry = root.append_child("file");
-      entry.append_attribute("name").set_value(plan.Files[i].c_str());
-      entry.append_attribute("CRC").set_value(CRCToText(crc).c_str());
-      entry.append_attribute("timestamp")
-          .set_value(
-              DateTimeToXML(FromUnixTime(EvenSeconds(static_cast<long long>(file.ModifiedTime))))
-                  .c_str());
-      entry.append_attribute("size").set_value(static_cast<long long>(file.Size));
+      TSFVEntry& entry = entries.emplace_back();
+      entry.Name = plan.Files[i];
+      entry.CRC = CRCToText(crc);
+      entry.Timestamp =
+          DateTimeToXML(FromUnixTime(EvenSeconds(static_cast<long long>(file.ModifiedTime))));
+      entry.Size = std::to_string(file.Size);
       if (options.OnFileDone) options.OnFileDone(plan.Files[i]);
     }
   }
@@ -303,9 +303,9 @@ TCreatedSFV CreateSFV(const TSFVPlan& plan, const TCreateOptions& options) {
     created.Result = TCreateResult::Aborted;
     return created;
   }
-  SortFileDetails(root, "name");
+  SortEntriesByName(entries);
   const TDateTime now = options.Clock ? options.Clock() : Now();
-  const std::string text = FormatSFV(root, ExtractFilePath(plan.SFVPath), now);
+  const std::string text = FormatSFV(entries, ExtractFilePath(plan.SFVPath), now);
   try {
     if (options.Overwrite) {
       WriteFileAtomically(plan.SFVPath, text);
@@ -318,7 +318,7 @@ TCreatedSFV CreateSFV(const TSFVPlan& plan, const TCreateOptions& options) {
     created.Problem = error.what();
     return created;
   }
-  created.FileDetailsXML = XMLText(document);
+  created.FileDetailsXML = FileDetailsText(entries);
   created.Result = TCreateResult::Written;
   return created;
 }
