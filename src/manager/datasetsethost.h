@@ -26,6 +26,7 @@ class TDatasetSetHost : public TSetCommandHost {
     std::function<void(int row, const std::string& filename)> SetFilename;
     std::function<void()> Resort;
     QObject* Owner = nullptr;
+    TJobProgress* Progress = nullptr;
   };
 
   TDatasetSetHost(TNTierDataset& list, TWindow window);
@@ -48,6 +49,7 @@ class TDatasetSetHost : public TSetCommandHost {
   bool AbortRequested() const override;
   std::vector<std::string> SearchFolders() const override;
   QObject* OperationOwner() const override { return window_.Owner; }
+  TJobProgress* Progress() override { return window_.Progress; }
 
  private:
   TNTierDataset& list_;

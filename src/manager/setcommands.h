@@ -5,12 +5,14 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 class QObject;
+class TJobProgress;
 
 // What the set commands read of one row of the SFV list.
 struct TSetRow {
@@ -59,6 +61,8 @@ class TSetCommandHost {
   virtual std::vector<std::string> SearchFolders() const = 0;
   // The owner of the file operations, above whose window their progress shows.
   virtual QObject* OperationOwner() const = 0;
+  // Where a command shows its progress and, at its end, what it did; none by default.
+  virtual TJobProgress* Progress() { return nullptr; }
 };
 
 // The manager's commands on whole SFV sets: move, copy, zip, delete, rename.
@@ -69,6 +73,9 @@ class TSetCommandHost {
 class TSetCommands {
  public:
   TSetCommands(TSetCommandHost& host, pugi::xml_document& config);
+  ~TSetCommands();
+  TSetCommands(const TSetCommands&) = delete;
+  TSetCommands& operator=(const TSetCommands&) = delete;
 
   // The six move and copy commands.
   void MoveOrCopy(TSetMode mode, TSetForm form);
@@ -93,6 +100,9 @@ class TSetCommands {
   // The new SFV name for what the user typed: its extension replaced by ".sfv".
   static std::string RenamedSFVName(const std::string& entered);
 
+  // The check box of the empty-folder question.
+  static constexpr const char* kDontAskAgain = "Don't ask again";
+
   // The warnings of the file operations are shown here, where the user acts.
   static void ShowReport(const std::string& text);
 
@@ -100,14 +110,22 @@ class TSetCommands {
   std::string RememberedFolder() const;
   void SetRememberedFolder(const std::string& folder);
   bool RemoveFoldersWithoutAsking() const;
+  // The empty-folder question with its "Don't ask again" box; clears ask when the
+  // box was ticked.
+  bool AskToRemoveFolder(const std::string& folder, bool& ask);
   bool IsSearchFolder(const std::string& folder) const;
   bool RewriteUnverifiedSFV(const TSetRow& row);
   bool DeleteSet(int row, bool& stop);
   void RenameSet(int row, std::string& lastName);
   bool WaitForWorker(const std::function<void()>& work, const std::function<std::string()>& status);
+  TJobProgress& Job();
 
   TSetCommandHost& host_;
   pugi::xml_document& config_;
   // The folders of the files a delete queued, as on disk (names are case-sensitive).
   std::set<std::string> touchedFolders_;
+  // "Don't ask again" answered No: the command keeps its empty folders.
+  bool keepEmptyFolders_ = false;
+  // Stands in for the host's when it shows none.
+  std::unique_ptr<TJobProgress> unseenJob_;
 };
