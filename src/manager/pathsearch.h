@@ -48,11 +48,16 @@ class TPathSearch {
 
   TPathSearch(TSFVList& list, TSearchFilter filter, bool showHidden, TEntryDone entryDone);
 
-  // A folder that does not exist or cannot be listed adds nothing.
+  // A folder that does not exist or cannot be listed adds nothing; it is
+  // remembered among the unreachable folders.
   void SearchFolder(const std::string& folder);
   int AddedRows() const { return added_; }
+  // The folders given to SearchFolder that could not be listed (an unplugged disk),
+  // each ending in "/", in search order.
+  const std::vector<std::string>& UnreachableFolders() const { return unreachable_; }
 
  private:
+  void Walk(const std::string& folder, bool searchFolder);
   void AbortIfAsked() const;
   void AddCandidate(const std::string& folder, const std::string& name);
 
@@ -62,4 +67,5 @@ class TPathSearch {
   TEntryDone entryDone_;
   std::set<std::pair<dev_t, ino_t>> entered_;
   int added_ = 0;
+  std::vector<std::string> unreachable_;
 };
