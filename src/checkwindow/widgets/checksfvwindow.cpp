@@ -646,7 +646,7 @@ void TfrmCheckSFV::actManagerExecute() {
 }
 
 void TfrmCheckSFV::imgProductClick() {
-  ShellOpenDefault(ProductPageURL("/shareware/donate.asp?appid=checkwell"));
+  if (HasProductSite()) ShellOpenDefault(ProductPageURL("/shareware/donate.asp?appid=checkwell"));
 }
 
 // --- Drawing -----------------------------------------------------------------
