@@ -7,8 +7,13 @@
 #include "dataset/ntierdataset.h"
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/managerdisplay.h"
+#include "manager/managerstartup.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/emptylisthint.h"
+#include "manager/widgets/gridcolumnlayout.h"
 #include "manager/widgets/managericons.h"
+#include "manager/widgets/managershortcuts.h"
+#include "manager/widgets/progressdisplay.h"
 #include "support/messages.h"
 #include "support/pacer.h"
 
@@ -93,6 +98,7 @@ TMainForm::TMainForm(const std::string& configPath, const std::string& launchPat
   CreateToolBar();
   CreateMenus();
   CreateBars();
+  AssignManagerShortcuts(*this);
 
   setAcceptDrops(true);
   created_ = FormCreate();
@@ -343,6 +349,7 @@ void TMainForm::CreateBars() {
   });
   connect(grd_, &TNTierGrid::AfterSelectCell, this, &TMainForm::grdCurrentChanged);
   grd_->installEventFilter(this);
+  new TEmptyListHint(*grd_);
   layout->addWidget(grd_, 1);
   setCentralWidget(central);
 
@@ -353,6 +360,8 @@ void TMainForm::CreateBars() {
   pnlSummary_->setObjectName(QStringLiteral("pnlSummary"));
   statusBar()->addWidget(pnlRunState_);
   statusBar()->addWidget(pnlSummary_, 1);
+  progress_ = new TProgressDisplay(*pacer_, statusBar());
+  statusBar()->addPermanentWidget(progress_);
 }
 
 void TMainForm::DefineListColumns() {
@@ -364,6 +373,7 @@ void TMainForm::DefineListColumns() {
   glyph.StoredWidth = kGlyphColumnWidth;
   grd_->SetDataset(ds_);
   grd_->ColumnsChanged();
+  ApplyColumnLayout(*grd_, ReadColumnLayout(FindOrCreateChild(*config_, kMainFormElement)));
   grd_->InvalidateData();
   UpdateSummary();
 }
