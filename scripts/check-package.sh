@@ -40,6 +40,7 @@ case $depends in
   *) echo "run-time dependencies not computed: '$depends'"; status=1 ;;
 esac
 "$root/usr/bin/checkwell-verify" --version >/dev/null || status=1
+bash "$here/check-filemanager-actions.sh" "$root" || status=1
 
 echo "$deb: $listed entries, depends on: $depends"
 [ $status -eq 0 ] && echo "package content check passed" || echo "package content check FAILED"
