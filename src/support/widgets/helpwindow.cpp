@@ -1,5 +1,6 @@
 #include "support/widgets/helpwindow.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QUrl>
 
@@ -23,6 +24,9 @@ TfrmHelp::TfrmHelp(const std::string& file, QWidget* owner)
 
 TfrmHelp* ShowHelpWindow(const std::string& file, QWidget* owner) {
   QWidget* window = owner != nullptr ? owner->window() : nullptr;
+  // A dialog that asked for help closes soon: the window below it owns the help.
+  while (qobject_cast<QDialog*>(window) != nullptr)
+    window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
   TfrmHelp* help = window != nullptr
                        ? window->findChild<TfrmHelp*>(QString(), Qt::FindDirectChildrenOnly)
                        : nullptr;

@@ -14,6 +14,6 @@ class TfrmHelp : public QTextBrowser {
   TfrmHelp(const std::string& file, QWidget* owner);
 };
 
-// Shows the help window over owner's window (one at a time: an open one comes to
-// the front) and returns it.
+// Shows the help window over owner's window, or the window below owner's dialog
+// (one at a time: an open one comes to the front), and returns it.
 TfrmHelp* ShowHelpWindow(const std::string& file, QWidget* owner);
