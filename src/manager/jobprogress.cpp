@@ -175,29 +175,31 @@ namespace {
 
 class TJobFileProgress final : public TFileOperationProgress {
  public:
-  TJobFileProgress(TJobProgress* job, const std::function<bool()>& stopRequested)
-      : job_(job), stopRequested_(stopRequested) {}
+  TJobFileProgress(TJobProgress* job, const std::function<bool()>& pollStop)
+      : job_(job), pollStop_(pollStop) {}
   bool Update(const std::string&, std::uint64_t done, std::uint64_t) override {
     if (job_ != nullptr) job_->SetBytesInSet(done);
-    return !(stopRequested_ && stopRequested_());
+    return !(pollStop_ && pollStop_());
   }
 
  private:
   TJobProgress* job_;
-  std::function<bool()> stopRequested_;
+  std::function<bool()> pollStop_;
 };
 
 }  // namespace
 
-TJobFileProgressFactory::TJobFileProgressFactory(TJobProgress& job,
-                                                 std::function<bool()> stopRequested)
-    : job_(job), stopRequested_(std::move(stopRequested)) {}
+TJobFileProgressFactory::TJobFileProgressFactory(TJobProgress& job, std::function<bool()> pollStop)
+    : job_(job), pollStop_(std::move(pollStop)) {}
 
 std::unique_ptr<TFileOperationProgress> TJobFileProgressFactory::Create(const std::string& title,
                                                                         QObject*) {
   // Only transfers count bytes; a delete in the middle of a set must run to its
-  // end, so that no set is left half in the trash.
+  // end, so that no set is left half in the trash: it only lets the window catch up.
   if (title == "Copying files" || title == "Moving files")
-    return std::make_unique<TJobFileProgress>(&job_, stopRequested_);
-  return std::make_unique<TJobFileProgress>(nullptr, nullptr);
+    return std::make_unique<TJobFileProgress>(&job_, pollStop_);
+  return std::make_unique<TJobFileProgress>(nullptr, [poll = pollStop_] {
+    if (poll) poll();
+    return false;
+  });
 }

@@ -111,5 +111,5 @@ class TJobFileProgressFactory final : public TFileOperationProgressFactory {
 
  private:
   TJobProgress& job_;
-  std::function<bool()> stopRequested_;
+  std::function<bool()> pollStop_;
 };

@@ -91,3 +91,36 @@ TEST(JobProgress, SetBytesCountsTheListedFilesOnDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+// Transfers count their bytes in the current set and end on Stop; a delete only
+// lets the window catch up and runs to its end.
+TEST(JobProgress, FileOperationsReportThroughTheJob) {
+  struct TCase {
+    const char* title;
+    bool stop;
+    bool goesOn;
+    std::uint64_t inSet;
+  };
+  for (const TCase& c :
+       {TCase{"Copying files", false, true, 700}, TCase{"Moving files", true, false, 700},
+        TCase{"Moving files to the trash", true, true, 0},
+        TCase{"Deleting files", false, true, 0}}) {
+    SCOPED_TRACE(c.title);
+    TJobProgress job;
+    job.Start("Copying", 1, 1000);
+    job.BeginSet(1);
+    int polls = 0;
+    TJobFileProgressFactory factory(job, [&] {
+      ++polls;
+      return c.stop;
+    });
+    const auto progress = factory.Create(c.title, nullptr);
+    EXPECT_EQ(progress->Update("a.rar", 700, 1000), c.goesOn);
+    EXPECT_EQ(job.Figures().Done, c.inSet);
+    EXPECT_EQ(polls, 1);
+  }
+}
+
+}  // namespace
