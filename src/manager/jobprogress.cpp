@@ -3,12 +3,12 @@
 #include "manager/checkrun.h"
 #include "manager/sfvlist.h"
 
-#include <pugixml.hpp>
-
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -18,6 +18,61 @@ constexpr std::chrono::seconds kSettling{1};
 
 std::string Plural(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+struct TListedFile {
+  std::string Name;
+  std::string Action;
+};
+
+std::string Unescaped(std::string_view value) {
+  static const std::pair<std::string_view, char> kEntities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string text;
+  text.reserve(value.size());
+  for (std::size_t i = 0; i < value.size();) {
+    bool replaced = false;
+    if (value[i] == '&') {
+      for (const auto& [entity, character] : kEntities) {
+        if (value.substr(i, entity.size()) != entity) continue;
+        text += character;
+        i += entity.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) text += value[i++];
+  }
+  return text;
+}
+
+// The value of attribute `name` in one element's text, unescaped; empty without it.
+std::string AttributeValue(std::string_view element, std::string_view name) {
+  for (std::size_t at = element.find(name); at != std::string_view::npos;
+       at = element.find(name, at + 1)) {
+    const std::size_t quote = at + name.size();
+    if (at == 0 || element[at - 1] != ' ' || element.substr(quote, 2) != "=\"") continue;
+    const std::size_t end = element.find('"', quote + 2);
+    if (end == std::string_view::npos) return {};
+    return Unescaped(element.substr(quote + 2, end - quote - 2));
+  }
+  return {};
+}
+
+// The file entries of a fileDetails text. The text is the program's own, written
+// by its XML writer (double-quoted attributes, the five entities escaped), so it
+// is scanned rather than parsed: a run reads it for every picked row before it
+// starts, and a parse per row cost more than the run's first sets.
+std::vector<TListedFile> ListedFiles(std::string_view details) {
+  std::vector<TListedFile> files;
+  for (std::size_t at = details.find("<file "); at != std::string_view::npos;
+       at = details.find("<file ", at + 1)) {
+    const std::size_t end = details.find('>', at);
+    if (end == std::string_view::npos) break;
+    const std::string_view element = details.substr(at, end - at);
+    files.push_back({AttributeValue(element, "name"), AttributeValue(element, "action")});
+  }
+  return files;
 }
 
 }  // namespace
@@ -147,14 +202,11 @@ std::string TJobProgress::Outcome() const {
 }
 
 std::uint64_t SetBytes(const std::string& fileDetails, bool withIgnored) {
-  pugi::xml_document details;
-  if (fileDetails.empty() || !details.load_string(fileDetails.c_str())) return 0;
   std::uint64_t bytes = 0;
-  for (const pugi::xml_node file : details.child("fileDetails").children("file")) {
-    const std::string action = file.attribute("action").value();
-    if (!withIgnored && !action.empty() && action != "N") continue;
+  for (const TListedFile& file : ListedFiles(fileDetails)) {
+    if (!withIgnored && !file.Action.empty() && file.Action != "N") continue;
     struct stat info {};
-    if (::stat(file.attribute("name").value(), &info) == 0 && S_ISREG(info.st_mode))
+    if (::stat(file.Name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
       bytes += static_cast<std::uint64_t>(info.st_size);
   }
   return bytes;

@@ -86,6 +86,12 @@ TEST(JobProgress, SetBytesCountsTheListedFilesOnDisk) {
                               "gone.rar\" CRC=\"0\"/></fileDetails>";
   EXPECT_EQ(SetBytes(details, false), 100u);
   EXPECT_EQ(SetBytes(details, true), 107u);
+  // Names are attribute values as the XML writer escapes them.
+  tree.Write("r&d \"cut\".rar", std::string(5, 'r'));
+  EXPECT_EQ(SetBytes("<fileDetails><file CRC=\"0\" name=\"" + tree.Path() +
+                         "r&amp;d &quot;cut&quot;.rar\"/></fileDetails>",
+                     false),
+            5u);
   EXPECT_EQ(SetBytes("", true), 0u);
   EXPECT_EQ(SetBytes("<not xml", true), 0u);
 }
