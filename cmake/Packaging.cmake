@@ -35,6 +35,8 @@ endforeach()
 install(FILES ${resources}/icons/checkwell.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+include(${CMAKE_CURRENT_LIST_DIR}/FileManagerActions.cmake)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME checkwell)
 set(CPACK_PACKAGE_VENDOR "${CHECKWELL_COMPANY_NAME}")
@@ -44,7 +46,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CHECKWELL_SITE_URL}")
+if(CHECKWELL_SITE_URL)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CHECKWELL_SITE_URL}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The desktop's caches (menus, file types, icons) are refreshed by the triggers
 # that these packages register for the folders our files go to.

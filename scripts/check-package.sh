@@ -45,6 +45,7 @@ esac
 "$root/usr/bin/checkwell-verify" --version >/dev/null || status=1
 bash "$here/verify-units.sh" "$root/usr/lib/systemd/user" "$root/usr/bin/checkwell-verify" || status=1
 "$root/usr/bin/checkwell-create" --version >/dev/null || status=1
+bash "$here/check-filemanager-actions.sh" "$root" || status=1
 
 echo "$deb: $listed entries, depends on: $depends"
 [ $status -eq 0 ] && echo "package content check passed" || echo "package content check FAILED"

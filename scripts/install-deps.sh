@@ -26,6 +26,8 @@ packages=(
   # The package: dpkg-shlibdeps computes its dependencies; the tests validate the
   # desktop entry and the AppStream metadata.
   dpkg-dev file desktop-file-utils appstream
+  # ... and the file-manager actions (a Python extension, an XML file to copy).
+  python3 libxml2-utils
 )
 
 # rhash and cksfv are peers the tests check checkwell-verify's verdicts and

@@ -8,6 +8,7 @@
 #include "manager/widgets/mainform.h"
 #include "support/debug.h"
 #include "support/messages.h"
+#include "support/paths.h"
 #include "support/productinfo.h"
 #include "support/system.h"
 #include "support/widgets/dialoginteraction.h"
@@ -19,10 +20,13 @@
 
 TEntryChoice ChooseEntry(const std::vector<std::string>& arguments) {
   TEntryChoice choice;
-  if (!arguments.empty() && !arguments.front().empty()) {
-    choice.OpenManager = false;
-    choice.SFVPath = arguments.front();
+  if (arguments.empty() || arguments.front().empty()) return choice;
+  if (DirectoryExists(arguments.front())) {
+    choice.Folder = IncludeTrailingPathDelimiter(arguments.front());
+    return choice;
   }
+  choice.OpenManager = false;
+  choice.SFVPath = arguments.front();
   return choice;
 }
 
@@ -58,6 +62,7 @@ std::unique_ptr<QWidget> CreateMainWindow(const TEntryChoice& choice,
     auto manager =
         std::make_unique<TMainForm>(configPath, LaunchPathsFilePath(ApplicationFilePath()));
     if (!manager->Created()) return nullptr;
+    if (!choice.Folder.empty()) manager->SearchAndCheckFolders({choice.Folder});
     return manager;
   }
   auto window = std::make_unique<TfrmCheckSFV>();

@@ -14,10 +14,13 @@ class QWidget;
 struct TEntryChoice {
   bool OpenManager = true;
   std::string SFVPath;
+  // A folder the manager searches and checks at once (a file manager's action).
+  std::string Folder;
 };
 
 // Only the first argument counts (the desktop passes the SFV there); an absent
-// or empty one opens the manager. arguments excludes the program's own name.
+// or empty one opens the manager, and so does a folder, which the manager then
+// searches and checks. arguments excludes the program's own name.
 TEntryChoice ChooseEntry(const std::vector<std::string>& arguments);
 
 using TDocumentFactory = std::function<std::unique_ptr<pugi::xml_document>()>;

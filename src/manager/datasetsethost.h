@@ -28,6 +28,7 @@ class TDatasetSetHost : public TSetCommandHost {
     // Reads and verifies the SFV again once the command has ended.
     std::function<void(const std::string& sfvPath)> CheckAgain;
     QObject* Owner = nullptr;
+    TJobProgress* Progress = nullptr;
   };
 
   TDatasetSetHost(TNTierDataset& list, TWindow window);
@@ -51,6 +52,7 @@ class TDatasetSetHost : public TSetCommandHost {
   std::vector<std::string> SearchFolders() const override;
   QObject* OperationOwner() const override { return window_.Owner; }
   void CheckAgain(int row) override;
+  TJobProgress* Progress() override { return window_.Progress; }
 
  private:
   TNTierDataset& list_;

@@ -117,13 +117,20 @@ void TPathSearch::AbortIfAsked() const {
 }
 
 void TPathSearch::SearchFolder(const std::string& start) {
+  Walk(start, true);
+}
+
+void TPathSearch::Walk(const std::string& start, bool searchFolder) {
   const std::string folder = IncludeTrailingPathDelimiter(start);
   std::vector<TDirEntry> entries;
   {
     const TFileDescriptor dir(
         ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat info {};
-    if (!dir.Valid() || ::fstat(dir.Get(), &info) != 0) return;
+    if (!dir.Valid() || ::fstat(dir.Get(), &info) != 0) {
+      if (searchFolder) unreachable_.push_back(folder);
+      return;
+    }
     if (!entered_.emplace(info.st_dev, info.st_ino).second) return;
     // A listing that breaks off still gives the entries read before.
     ReadEntries(dir.Get(), entries);
@@ -140,7 +147,7 @@ void TPathSearch::SearchFolder(const std::string& start) {
       type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type == DT_DIR) {
-      SearchFolder(folder + entry.Name);
+      Walk(folder + entry.Name, false);
     } else if (type == DT_REG && IsSFVFileName(entry.Name)) {
       // Pipes, sockets and devices are never read: a pipe named like an SFV would
       // hold the search forever.

@@ -51,11 +51,16 @@ class TPathSearch {
   // A run that shows no list has no use for each row's fileDetails text, read
   // and parsed as the row is added; its check reads the SFV anyway.
   void SetReadDetails(bool read) { readDetails_ = read; }
-  // A folder that does not exist or cannot be listed adds nothing.
+  // A folder that does not exist or cannot be listed adds nothing; it is
+  // remembered among the unreachable folders.
   void SearchFolder(const std::string& folder);
   int AddedRows() const { return added_; }
+  // The folders given to SearchFolder that could not be listed (an unplugged disk),
+  // each ending in "/", in search order.
+  const std::vector<std::string>& UnreachableFolders() const { return unreachable_; }
 
  private:
+  void Walk(const std::string& folder, bool searchFolder);
   void AbortIfAsked() const;
   void AddCandidate(const std::string& folder, const std::string& name);
 
@@ -66,4 +71,5 @@ class TPathSearch {
   TEntryDone entryDone_;
   std::set<std::pair<dev_t, ino_t>> entered_;
   int added_ = 0;
+  std::vector<std::string> unreachable_;
 };

@@ -7,9 +7,10 @@
 #include "fileops/pathsafety.h"
 #include "fileops/shfileoperation.h"
 #include "fileops/ziparchive.h"
+#include "manager/jobprogress.h"
 #include "manager/sfvlist.h"
-#include "sfv/sfvfiles.h"
 #include "sfv/sfventries.h"
+#include "sfv/sfvfiles.h"
 #include "sfv/sfvformat.h"
 #include "support/debug.h"
 #include "support/files.h"
@@ -21,6 +22,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QScopeGuard>
 
 #include <atomic>
 #include <climits>
@@ -136,10 +139,35 @@ void ReportPartialSet(TSetMode mode, const TSetRow& set, const std::vector<TSetF
   ShowWarning(text);
 }
 
+// What a move or copy did, for the status bar.
+std::string SetCommandOutcome(TSetMode mode, TSetForm form, const std::string& destination,
+                              int sets, bool stopped) {
+  std::string text = stopped ? "Stopped: " : "";
+  text += mode == TSetMode::Move ? "Moved " : "Copied ";
+  text += std::to_string(sets) + (sets == 1 ? " set" : " sets");
+  switch (form) {
+    case TSetForm::Folder:
+      return text + " to " + destination;
+    case TSetForm::SubFolders:
+      return text + " to sub folders of " + destination;
+    case TSetForm::Zips:
+      return text + " into zips in " + destination;
+  }
+  return text;
+}
+
 }  // namespace
 
 TSetCommands::TSetCommands(TSetCommandHost& host, pugi::xml_document& config)
     : host_(host), config_(config) {}
+
+TSetCommands::~TSetCommands() = default;
+
+TJobProgress& TSetCommands::Job() {
+  if (TJobProgress* shown = host_.Progress()) return *shown;
+  if (!unseenJob_) unseenJob_ = std::make_unique<TJobProgress>();
+  return *unseenJob_;
+}
 
 void TSetCommands::ShowReport(const std::string& text) {
   ShowWarning(text);
@@ -175,6 +203,7 @@ bool TSetCommands::AskForDefault(TSetMode mode) {
 
 void TSetCommands::MoveOrCopy(TSetMode mode, TSetForm form) {
   if (host_.ActionRowCount() == 0) return;
+  keepEmptyFolders_ = false;
   std::string destination;
   if (!ChooseFolder("Select a destination filder", RememberedFolder(), "Choose Folder",
                     destination))
@@ -187,11 +216,30 @@ void TSetCommands::MoveOrCopy(TSetMode mode, TSetForm form) {
   TBusy busy(host_);
   stopped_ = false;
   const int count = host_.SelectedCount();
+  // Packing reads a set once and the test reads it again.
+  const std::uint64_t passes = form == TSetForm::Zips ? 2 : 1;
+  int sets = 0;
+  std::uint64_t bytes = 0;
+  for (int n = 0; n < count; ++n) {
+    const TSetRow set = host_.Row(host_.SelectedRow(n));
+    if (set.Status == kStatusWaiting || set.Status == kStatusRunning || set.MovedOrDeleted) continue;
+    ++sets;
+    bytes += passes * SetBytes(set.FileDetails, true);
+  }
+  TJobProgress& job = Job();
+  job.Start(mode == TSetMode::Move ? "Moving" : "Copying", sets, bytes);
+  int number = 0, completed = 0;
+  const auto finished = qScopeGuard([&] {
+    job.Finish(SetCommandOutcome(mode, form, destination, completed, host_.AbortRequested()) +
+               " (" + FormatBytes(job.Figures().Done / passes) + ") in " +
+               FormatDuration(job.Elapsed()));
+  });
   for (int n = 0; n < count && !stopped_ && !host_.AbortRequested(); ++n) {
     const int row = host_.SelectedRow(n);
     const TSetRow set = host_.Row(row);
-    if (set.Status == kStatusWaiting || set.Status == kStatusRunning || set.MovedOrDeleted)
-      continue;
+    if (set.Status == kStatusWaiting || set.Status == kStatusRunning || set.MovedOrDeleted) continue;
+    job.BeginSet(++number);
+    const std::uint64_t setBytes = passes * SetBytes(set.FileDetails, true);
     if (!FileExists(set.Path + set.Filename)) {
       ShowWarning(set.Path + set.Filename + " was not found.");
       continue;
@@ -219,6 +267,8 @@ void TSetCommands::MoveOrCopy(TSetMode mode, TSetForm form) {
         done = ZipSet(mode, row, destination);
         break;
     }
+    job.SetBytesInSet(setBytes);
+    if (done && !host_.AbortRequested()) ++completed;
     if (mode == TSetMode::Move && done) RemoveEmptyFolder(set.Path, !RemoveFoldersWithoutAsking());
   }
 }
@@ -477,6 +527,17 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   }
   sources.push_back(sfvPath);
   entries.push_back(set.Filename);
+  // Where each entry starts within the set's bytes, for the progress display.
+  std::map<std::string, std::uint64_t> startsAt;
+  std::uint64_t setBytes = 0;
+  for (std::size_t i = 0; i < remove.FilesFrom().size(); ++i) {
+    startsAt[entries[i]] = setBytes;
+    struct stat info {};
+    if (::stat(remove.FilesFrom()[i].c_str(), &info) == 0)
+      setBytes += static_cast<std::uint64_t>(info.st_size);
+  }
+  startsAt[set.Filename] = setBytes;
+  std::uint64_t phaseBytes = 0;
 
   std::mutex mutex;
   std::string current;
@@ -488,6 +549,8 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   std::string phase;
   const auto status = [&] {
     std::lock_guard lock(mutex);
+    const auto at = startsAt.find(current);
+    Job().SetBytesInSet(phaseBytes + (at != startsAt.end() ? at->second : 0));
     return current.empty() ? phase + archive : phase + archive + " (" + current + ")";
   };
   // The same progress display as the other file operations, whose Cancel stops
@@ -546,6 +609,7 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
     current.clear();
   }
   phase = "Testing ";
+  phaseBytes = setBytes;
   host_.ShowStatusText(phase + archive);
   host_.Yield();
   TZipOutcome tested;
@@ -603,6 +667,24 @@ bool TSetCommands::IsSearchFolder(const std::string& folder) const {
   return false;
 }
 
+bool TSetCommands::AskToRemoveFolder(const std::string& folder, bool& ask) {
+  if (keepEmptyFolders_) return false;
+  bool dontAskAgain = false;
+  const bool remove = AskQuestionWithCheckBox("The directory " + folder + " is empty." + kCR +
+                                                  "Would you like to remove it?",
+                                              kDontAskAgain, dontAskAgain) == mrYes;
+  if (!dontAskAgain) return remove;
+  // With Yes, the option of the Options dialog ("remove without asking") is set
+  // for this and every later move. The option has no "never remove", so No keeps
+  // the empty folders of this command only.
+  ask = false;
+  if (remove)
+    WriteOption(config_, kRemoveDirsWithoutAsking, true);
+  else
+    keepEmptyFolders_ = true;
+  return remove;
+}
+
 void TSetCommands::RemoveEmptyFolder(const std::string& start, bool ask) {
   std::string folder = IncludeTrailingPathDelimiter(start);
   for (;;) {
@@ -610,9 +692,7 @@ void TSetCommands::RemoveEmptyFolder(const std::string& start, bool ask) {
     // The search folder the set was found in, and all above it, are the user's own.
     if (folder == "/" || IsSearchFolder(folder)) return;
     if (!FolderIsEmpty(folder)) return;
-    if (ask && AskQuestion("The directory " + folder + " is empty." + kCR +
-                           "Would you like to remove it?") != mrYes)
-      return;
+    if (ask && !AskToRemoveFolder(folder, ask)) return;
 
     char current[PATH_MAX];
     if (::getcwd(current, sizeof current) && IncludeTrailingPathDelimiter(current) == folder) {
@@ -646,6 +726,7 @@ bool TSetCommands::ResolveListedFile(std::string& path) {
 
 void TSetCommands::DeleteSets() {
   if (host_.ActionRowCount() == 0) return;
+  keepEmptyFolders_ = false;
   host_.EnsureSelection();
   TBusy busy(host_);
   const int count = host_.SelectedCount();
@@ -654,9 +735,16 @@ void TSetCommands::DeleteSets() {
                                           : "Delete the " + std::to_string(count) +
                                                 " selected sfv's and all of their related files?";
   if (AskQuestion(question) != mrYes) return;
+  TJobProgress& job = Job();
+  job.Start("Deleting", count, 0);
+  int deleted = 0;
+  const auto finished = qScopeGuard([&] {
+    job.Finish("Deleted " + std::to_string(deleted) + (deleted == 1 ? " set" : " sets"));
+  });
   for (int n = 0; n < count; ++n) {
     bool stop = false;
-    DeleteSet(host_.SelectedRow(n), stop);
+    job.BeginSet(n + 1);
+    if (DeleteSet(host_.SelectedRow(n), stop)) ++deleted;
     if (stop) return;
   }
 }

@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 class QObject;
+class TJobProgress;
 
 // What the set commands read of one row of the SFV list.
 struct TSetRow {
@@ -63,6 +65,8 @@ class TSetCommandHost {
   virtual QObject* OperationOwner() const = 0;
   // The row's SFV changed on disk since it was read: read and verify it again.
   virtual void CheckAgain(int row) = 0;
+  // Where a command shows its progress and, at its end, what it did; none by default.
+  virtual TJobProgress* Progress() { return nullptr; }
 };
 
 // The manager's commands on whole SFV sets: move, copy, zip, delete, rename.
@@ -73,6 +77,9 @@ class TSetCommandHost {
 class TSetCommands {
  public:
   TSetCommands(TSetCommandHost& host, pugi::xml_document& config);
+  ~TSetCommands();
+  TSetCommands(const TSetCommands&) = delete;
+  TSetCommands& operator=(const TSetCommands&) = delete;
 
   // The six move and copy commands.
   void MoveOrCopy(TSetMode mode, TSetForm form);
@@ -97,6 +104,9 @@ class TSetCommands {
   // The new SFV name for what the user typed: its extension replaced by ".sfv".
   static std::string RenamedSFVName(const std::string& entered);
 
+  // The check box of the empty-folder question.
+  static constexpr const char* kDontAskAgain = "Don't ask again";
+
   // The warnings of the file operations are shown here, where the user acts.
   static void ShowReport(const std::string& text);
 
@@ -107,6 +117,9 @@ class TSetCommands {
   std::string RememberedFolder() const;
   void SetRememberedFolder(const std::string& folder);
   bool RemoveFoldersWithoutAsking() const;
+  // The empty-folder question with its "Don't ask again" box; clears ask when the
+  // box was ticked.
+  bool AskToRemoveFolder(const std::string& folder, bool& ask);
   bool IsSearchFolder(const std::string& folder) const;
   bool RewriteUnverifiedSFV(const TSetRow& row);
   bool SFVChangedSinceRead(const TSetRow& row) const;
@@ -114,6 +127,7 @@ class TSetCommands {
   bool DeleteSet(int row, bool& stop);
   void RenameSet(int row, std::string& lastName);
   bool WaitForWorker(const std::function<void()>& work, const std::function<std::string()>& status);
+  TJobProgress& Job();
 
   TSetCommandHost& host_;
   pugi::xml_document& config_;
@@ -122,4 +136,8 @@ class TSetCommands {
   // A set's operation was stopped by the user: no further set is begun.
   bool stopped_ = false;
   std::chrono::milliseconds progressDelay_{1000};
+  // "Don't ask again" answered No: the command keeps its empty folders.
+  bool keepEmptyFolders_ = false;
+  // Stands in for the host's when it shows none.
+  std::unique_ptr<TJobProgress> unseenJob_;
 };

@@ -141,6 +141,16 @@ TModalResult AskQuestion(const std::string& text, int help, int defaultButton, i
   return ShowMessageBox(p) == qbYes ? mrYes : mrNo;
 }
 
+TModalResult AskQuestionWithCheckBox(const std::string& text, const std::string& checkBox,
+                                     bool& checked) {
+  TMessageBoxParams p = Family("Question", TMessageIcon::Question, TMessageBeep::Question, text, 0);
+  p.Buttons = {"&Yes", "&No"};
+  p.CheckBox = checkBox;
+  checked = false;
+  p.CheckBoxChecked = &checked;
+  return ShowMessageBox(p) == qbYes ? mrYes : mrNo;
+}
+
 TModalResult AskQuestionMore(const std::string& text, const std::string& more, int help,
                              int escapeResult, int defaultButton) {
   TMessageBoxParams p =

@@ -39,6 +39,10 @@ struct TMessageBoxParams {
   bool Stacked = false;
   std::vector<std::string> Buttons;  // empty: a single "OK"
   std::string Caption;
+  // A check box under the text (empty: none), unchecked when the box opens; its
+  // state when the box closed is written to *CheckBoxChecked.
+  std::string CheckBox;
+  bool* CheckBoxChecked = nullptr;
 };
 
 // The answers of one user, whoever gives them.
@@ -92,6 +96,9 @@ void ShowInformationMore(const std::string& text, const std::string& more, int h
 // mrYes for Yes, mrNo otherwise. The buttons are named by TQuestionButton.
 TModalResult AskQuestion(const std::string& text, int help = 0, int defaultButton = kNoButton,
                          int escapeResult = kNoButton);
+// AskQuestion with a check box under the text; checked receives its state.
+TModalResult AskQuestionWithCheckBox(const std::string& text, const std::string& checkBox,
+                                     bool& checked);
 TModalResult AskQuestionMore(const std::string& text, const std::string& more, int help = 0,
                              int escapeResult = kNoButton, int defaultButton = kNoButton);
 

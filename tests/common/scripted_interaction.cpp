@@ -14,32 +14,37 @@ std::string WithoutAccelerator(std::string caption) {
 }  // namespace
 
 TScriptedInteraction& TScriptedInteraction::Answer(int buttonIndex) {
-  answers_.push_back({TAnswer::Button, buttonIndex, {}});
+  answers_.push_back({TAnswer::Button, buttonIndex, {}, false});
   return *this;
 }
 
 TScriptedInteraction& TScriptedInteraction::Press(const std::string& caption) {
-  answers_.push_back({TAnswer::Caption, 0, caption});
+  answers_.push_back({TAnswer::Caption, 0, caption, false});
   return *this;
 }
 
 TScriptedInteraction& TScriptedInteraction::Input(const std::string& text) {
-  answers_.push_back({TAnswer::Text, 0, text});
+  answers_.push_back({TAnswer::Text, 0, text, false});
   return *this;
 }
 
 TScriptedInteraction& TScriptedInteraction::CancelInput() {
-  answers_.push_back({TAnswer::Cancel, 0, {}});
+  answers_.push_back({TAnswer::Cancel, 0, {}, false});
   return *this;
 }
 
 TScriptedInteraction& TScriptedInteraction::Folder(const std::string& folder) {
-  answers_.push_back({TAnswer::FolderPath, 0, folder});
+  answers_.push_back({TAnswer::FolderPath, 0, folder, false});
   return *this;
 }
 
 TScriptedInteraction& TScriptedInteraction::CancelFolder() {
-  answers_.push_back({TAnswer::FolderCancel, 0, {}});
+  answers_.push_back({TAnswer::FolderCancel, 0, {}, false});
+  return *this;
+}
+
+TScriptedInteraction& TScriptedInteraction::PressChecked(const std::string& caption) {
+  answers_.push_back({TAnswer::Caption, 0, caption, true});
   return *this;
 }
 
@@ -56,6 +61,7 @@ int TScriptedInteraction::MessageBox(const TMessageBoxParams& params) {
   }
   const TAnswer answer = answers_.front();
   answers_.pop_front();
+  if (params.CheckBoxChecked != nullptr) *params.CheckBoxChecked = answer.checked;
   if (answer.kind == TAnswer::Button) return answer.button;
   const std::vector<std::string>& buttons =
       params.Buttons.empty() ? std::vector<std::string>{"OK"} : params.Buttons;

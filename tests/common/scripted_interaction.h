@@ -22,6 +22,8 @@ class TScriptedInteraction : public TUserInteraction {
   TScriptedInteraction& Answer(int buttonIndex);
   // Answers by the caption of the button (with or without the "&").
   TScriptedInteraction& Press(const std::string& caption);
+  // Presses the button after ticking the message's check box.
+  TScriptedInteraction& PressChecked(const std::string& caption);
   TScriptedInteraction& Input(const std::string& text);
   TScriptedInteraction& CancelInput();
   TScriptedInteraction& Folder(const std::string& folder);
@@ -45,6 +47,7 @@ class TScriptedInteraction : public TUserInteraction {
     enum Kind { Button, Caption, Text, Cancel, FolderPath, FolderCancel } kind;
     int button = 0;
     std::string text;
+    bool checked = false;
   };
   std::deque<TAnswer> answers_;
   std::vector<TAsked> asked_;

@@ -1,3 +1,4 @@
+#include "manager/columnlayout.h"
 #include "manager/managerstartup.h"
 
 #include "config/config.h"
@@ -108,3 +109,29 @@ TEST(DefaultLoadRun, OnlySearchOnlyAndSearchAndCheckAllRun) {
 }
 
 }  // namespace
+
+// Widths and sort come back as written; what a hand edit spoiled is left out.
+TEST(ColumnLayout, KeepsWidthsAndSortAndDropsWhatIsNoWidth) {
+  pugi::xml_document config;
+  pugi::xml_node form = config.append_child("config").append_child("mainForm");
+  WriteColumnLayout(form, {{{"Status", 120}, {"Filename", 300}}, "*Status,Filename"});
+  WriteColumnLayout(form, {{{"Status", 90}, {"Path", 250}}, "Path"});
+  TColumnLayout read = ReadColumnLayout(form);
+  ASSERT_EQ(read.Widths.size(), 2u);
+  EXPECT_EQ(read.Widths[0].Name, "Status");
+  EXPECT_EQ(read.Widths[0].Width, 90);
+  EXPECT_EQ(read.Widths[1].Name, "Path");
+  EXPECT_EQ(read.Sort, "Path");
+
+  for (const char* bad : {"0", "-4", "12px", "", "99999"}) {
+    pugi::xml_node column = form.append_child("column");
+    column.append_attribute("name") = "Key";
+    column.append_attribute("width") = bad;
+  }
+  form.append_child("column").append_attribute("width") = 50;
+  EXPECT_EQ(ReadColumnLayout(form).Widths.size(), 2u);
+
+  const std::vector<std::string> columns{"Status", "Filename", "Path"};
+  EXPECT_EQ(KnownSortKeys("*Status, Gone ,Filename", columns), "*Status,Filename");
+  EXPECT_EQ(KnownSortKeys("Gone", columns), "");
+}

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +121,22 @@ TEST(PathSearch, LinksAreFollowedButNoFolderIsEnteredTwice) {
   fs::create_symlink(f.Folder() + "nowhere", f.Folder("tree") + "dangling.sfv");
   EXPECT_EQ(f.Search({"tree"}),
             (std::vector<std::string>{"tree/other/y.sfv|Waiting|N", "tree/sub/x.sfv|Waiting|N"}));
+}
+
+// Only a search folder itself is reported: an unreadable folder below it is part
+// of what the user keeps there.
+TEST(PathSearch, SearchFoldersThatCannotBeListedAreNamed) {
+  TSearchFixture f;
+  f.tree.Write("here/x.sfv", kSFV);
+  f.tree.Write("here/locked/y.sfv", kSFV);
+  f.tree.Write("file", "x");
+  ASSERT_EQ(::chmod(f.Folder("here/locked").c_str(), 0), 0);
+  TPathSearch search(f.list, TSearchFilter(""), false, {});
+  for (const char* folder : {"unplugged", "here", "file"}) search.SearchFolder(f.Folder(folder));
+  ::chmod(f.Folder("here/locked").c_str(), 0700);
+  EXPECT_EQ(search.UnreachableFolders(),
+            (std::vector<std::string>{f.Folder("unplugged"), f.Folder("file")}));
+  EXPECT_EQ(search.AddedRows(), ::geteuid() == 0 ? 2 : 1);
 }
 
 TEST(PathSearch, AnSFVThatCannotBeReadIsAddedWithoutDetails) {

@@ -297,6 +297,34 @@ TEST_F(SetCommandsTest, EmptiedFoldersClimbUntilNoAndNeverPastTheSearchFolder) {
   EXPECT_TRUE(tree_.Exists("in"));
 }
 
+// "Don't ask again" on the first empty folder holds for the rest of the command:
+// with Yes it sets the option the Options dialog shows, with No it keeps them all.
+TEST_F(SetCommandsTest, DontAskAgainAnswersTheLaterEmptyFolders) {
+  struct TCase {
+    const char* answer;
+    bool removed;
+    const char* option;
+  };
+  for (const TCase& c : {TCase{"&No", false, ""}, TCase{"&Yes", true, "Y"}}) {
+    SCOPED_TRACE(c.answer);
+    const std::string prefix = std::string(c.answer + 1) + "/";
+    AddSet(prefix + "in/a/", "a.sfv", {{"a.rar"}});
+    AddSet(prefix + "in/b/", "b.sfv", {{"b.rar"}});
+    host_.searchFolders = {tree_.Path() + prefix};
+    TScriptedScope script;
+    script->Folder(tree_.MakeDir(prefix + "out/")).PressChecked(c.answer);
+    commands_.MoveOrCopy(TSetMode::Move, TSetForm::Folder);
+    ASSERT_EQ(script->Asked().size(), 2u);  // the folder chooser and one question
+    EXPECT_EQ(script->Asked()[1].params.CheckBox, "Don't ask again");
+    EXPECT_EQ(tree_.Exists(prefix + "in/a"), !c.removed);
+    EXPECT_EQ(tree_.Exists(prefix + "in/b"), !c.removed);
+    EXPECT_EQ(tree_.Exists(prefix + "in"), !c.removed);
+    EXPECT_STREQ(config_.child("config").attribute("removeDirsWithoutAsking").value(), c.option);
+    host_.rows.clear();
+    host_.selected.clear();
+  }
+}
+
 TEST_F(SetCommandsTest, CopyNeverOffersFolderRemoval) {
   AddSet("in/", "x.sfv", {{"a.rar"}});
   script_->Folder(tree_.MakeDir("out/"));

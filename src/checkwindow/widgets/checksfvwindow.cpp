@@ -657,7 +657,7 @@ void TfrmCheckSFV::actManagerExecute() {
 }
 
 void TfrmCheckSFV::imgProductClick() {
-  ShellOpenDefault(ProductPageURL("/shareware/donate.asp?appid=checkwell"));
+  if (HasProductSite()) ShellOpenDefault(ProductPageURL("/shareware/donate.asp?appid=checkwell"));
 }
 
 // --- Drawing -----------------------------------------------------------------

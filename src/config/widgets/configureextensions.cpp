@@ -97,8 +97,10 @@ void TfrmConfigureExtensions::UpdateActions() {
 }
 
 void TfrmConfigureExtensions::Changed() {
-  owner_.SaveConfig();
+  // The list shows the document first: a file that cannot be written leaves the
+  // change in the document, and the list must not hide it.
   grd_->RefreshData();
+  owner_.SaveConfig();
 }
 
 void TfrmConfigureExtensions::actNewExecute() {

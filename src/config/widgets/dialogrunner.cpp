@@ -5,15 +5,25 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 int RunDialogModally(QDialog& dialog) {
   return dialog.exec();
 }
 
-void CentreOnScreen(QWidget& window) {
+void CentreOverOwner(QWidget& window) {
   const QScreen* screen = window.screen();
   if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QWidget* owner =
+      window.parentWidget() != nullptr ? window.parentWidget()->window() : nullptr;
   QRect frame = window.frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
+  frame.moveCenter(owner != nullptr && owner->isVisible() ? owner->frameGeometry().center()
+                                                          : area.center());
+  frame.moveLeft(
+      std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+  frame.moveTop(
+      std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
   window.move(frame.topLeft());
 }
 

@@ -14,8 +14,9 @@ int RunDialogModally(QDialog& dialog);
 
 class QWidget;
 
-// Moves a window to the middle of the screen it is on.
-void CentreOnScreen(QWidget& window);
+// Moves a window to the middle of the window it belongs to (its parent's), kept
+// on screen; to the middle of the screen when it belongs to none that is shown.
+void CentreOverOwner(QWidget& window);
 
 class QDialogButtonBox;
 class QPushButton;

@@ -96,6 +96,6 @@ void TdlgExtension::accept() {
 
 void TdlgExtension::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  CentreOnScreen(*this);
+  CentreOverOwner(*this);
   edtExtension->setFocus();
 }

@@ -112,5 +112,5 @@ void TdlgOptions::accept() {
 
 void TdlgOptions::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  CentreOnScreen(*this);
+  CentreOverOwner(*this);
 }

@@ -8,9 +8,14 @@
 #include "dataset/ntierdataset.h"
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/managerdisplay.h"
+#include "manager/managerstartup.h"
 #include "manager/sfvlist.h"
 #include "manager/widgets/createsfvcommand.h"
+#include "manager/widgets/emptylisthint.h"
+#include "manager/widgets/gridcolumnlayout.h"
 #include "manager/widgets/managericons.h"
+#include "manager/widgets/managershortcuts.h"
+#include "manager/widgets/progressdisplay.h"
 #include "support/messages.h"
 #include "support/pacer.h"
 
@@ -96,6 +101,7 @@ TMainForm::TMainForm(const std::string& configPath, const std::string& launchPat
   CreateMenus();
   CreateRecordActions();
   CreateBars();
+  AssignManagerShortcuts(*this);
 
   setAcceptDrops(true);
   created_ = FormCreate();
@@ -348,6 +354,7 @@ void TMainForm::CreateBars() {
   });
   connect(grd_, &TNTierGrid::AfterSelectCell, this, &TMainForm::grdCurrentChanged);
   grd_->installEventFilter(this);
+  new TEmptyListHint(*grd_);
   layout->addWidget(grd_, 1);
   setCentralWidget(central);
 
@@ -358,6 +365,8 @@ void TMainForm::CreateBars() {
   pnlSummary_->setObjectName(QStringLiteral("pnlSummary"));
   statusBar()->addWidget(pnlRunState_);
   statusBar()->addWidget(pnlSummary_, 1);
+  progress_ = new TProgressDisplay(*pacer_, statusBar());
+  statusBar()->addPermanentWidget(progress_);
 }
 
 void TMainForm::DefineListColumns() {
@@ -369,6 +378,7 @@ void TMainForm::DefineListColumns() {
   glyph.StoredWidth = kGlyphColumnWidth;
   grd_->SetDataset(ds_);
   grd_->ColumnsChanged();
+  ApplyColumnLayout(*grd_, ReadColumnLayout(FindOrCreateChild(*config_, kMainFormElement)));
   grd_->InvalidateData();
   UpdateSummary();
 }

@@ -36,6 +36,7 @@ class TSetCommands;
 class TCheckRun;
 class TConfigLock;
 class TPathSearch;
+class TProgressDisplay;
 enum class TSetMode;
 enum class TWebLink;
 struct TWindowBounds;
@@ -84,6 +85,8 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   TSFVList& List() const { return *list_; }
   // Paces every long loop of this window.
   TFramePacer& Pacer() const { return *pacer_; }
+  // The status bar's display of the running job (progressdisplay.h).
+  TProgressDisplay& Progress() const { return *progress_; }
   QMenu& WindowMenu() const { return *mnuWindow_; }
 
   QString FilterText() const;
@@ -243,7 +246,8 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // mainformdrop.cpp: a dropped SFV opens in a check window.
+  // mainformdrop.cpp: a dropped SFV opens in a check window, a dropped folder is
+  // searched and checked.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -297,6 +301,7 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   QToolButton* imgProduct_;
   QLabel* pnlRunState_;
   QLabel* pnlSummary_;
+  TProgressDisplay* progress_;
   QWidget* tip_ = nullptr;
 
   // --- runs ---
@@ -304,6 +309,9 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   // The folders "LaunchPaths.txt" named; with any, the "Use Launched Paths" toggle
   // shows them in its tooltip.
   void SetLaunchedPaths(std::vector<std::string> paths);
+  // Adds the folders to the launched paths for this session, turns the toggle on
+  // and runs "Search and Check All" once the window is free (mainformdrop.cpp).
+  void SearchAndCheckFolders(const std::vector<std::string>& folders);
   // The search phase of a run; EAbort when stopped.
   void SearchPaths();
   void SearchFolder(const std::string& folder);
@@ -330,7 +338,10 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   void SaveClosingState();
   // Brings the list up to date with a running search or check at a frame.
   void ShowRunFrame();
+  // The status bar tells what the run did.
+  void FinishRunProgress();
   void VisualCheckRow(int row);
+  void StartFolderRun();
 
   std::vector<std::string> launchedPaths_;
   // The search and the check pass of the running run, while they run.

@@ -1,24 +1,37 @@
 #include "manager/widgets/mainform.h"
 
 #include "checkwindow/widgets/sfvdrop.h"
+#include "manager/widgets/folderdrop.h"
 #include "support/messages.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QTimer>
+#include <QToolButton>
 
 // Dropping SFV files on the manager opens each in a check window of its own, as
-// opening it from the desktop does.
+// opening it from the desktop does. A dropped folder is searched and checked.
+
+namespace {
+
+// A dropped folder waits this long for a command that holds the window to end.
+constexpr int kFolderRetryMilliseconds = 100;
+
+}  // namespace
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedSFVFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!DroppedSFVFiles(event->mimeData()).isEmpty() || !DroppedFolders(event->mimeData()).empty())
+    event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
   const QStringList files = DroppedSFVFiles(event->mimeData());
-  if (files.isEmpty()) return;
+  const std::vector<std::string> folders = DroppedFolders(event->mimeData());
+  if (files.isEmpty() && folders.empty()) return;
   event->acceptProposedAction();
+  if (!folders.empty()) SearchAndCheckFolders(folders);
   const std::string program =
       QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
   for (const QString& file : files) {
@@ -27,4 +40,21 @@ void TMainForm::dropEvent(QDropEvent* event) {
       return;
     }
   }
+}
+
+void TMainForm::SearchAndCheckFolders(const std::vector<std::string>& folders) {
+  SetLaunchedPaths(WithLaunchedFolders(launchedPaths_, folders));
+  sbUseLaunchedPaths_->setChecked(true);
+  sbUseLaunchedPathsClick();
+  // From the event loop: a drop's own handler must return before a run starts.
+  QTimer::singleShot(0, this, &TMainForm::StartFolderRun);
+}
+
+void TMainForm::StartFolderRun() {
+  if (closing_) return;
+  if (!actStartSearchAndCheck->isEnabled()) {
+    QTimer::singleShot(kFolderRetryMilliseconds, this, &TMainForm::StartFolderRun);
+    return;
+  }
+  actStartSearchAndCheck->trigger();
 }

@@ -199,7 +199,8 @@ void TMainForm::grdDrawCell(TNTierGrid& grid, QPainter& canvas, int column, int 
   const std::string status = list_->Status(dataRow);
   const TRowLook look = RowLook(status, list_->MovedOrDeleted(dataRow), state.Selected);
   QPen pen = canvas.pen();
-  pen.setColor(ReadableOn(RowColour(look.Colour, pen.color()), canvas.brush().color()));
+  pen.setColor(
+      ReadableRowText(RowColour(look.Colour, pen.color()), canvas.brush().color(), state.Selected));
   canvas.setPen(pen);
   QFont font = canvas.font();
   font.setStrikeOut(look.StruckOut);

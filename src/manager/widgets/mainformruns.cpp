@@ -5,8 +5,10 @@
 #include "dataset/ntierdataset.h"
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/checkrun.h"
+#include "manager/jobprogress.h"
 #include "manager/pathsearch.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/progressdisplay.h"
 #include "sfv/crcsourcepool.h"
 #include "sfv/sfvfiles.h"
 #include "sfv/sfvformat.h"
@@ -46,6 +48,7 @@ class TMainForm::TRunHost final : public TCheckRunHost {
   void ShowRunningRow(int row) override {
     form_.runningRow_ = row;
     form_.runningRowShown_ = false;
+    form_.progress_->Job().BeginSet(++sets_);
   }
   // Every frame repaints the list (ShowFrame); a repaint per status change would
   // cost more than many small files take to verify.
@@ -53,6 +56,7 @@ class TMainForm::TRunHost final : public TCheckRunHost {
 
  private:
   TMainForm& form_;
+  int sets_ = 0;
 };
 
 // --- The run frame -------------------------------------------------------------
@@ -143,6 +147,7 @@ void TMainForm::ShowRunFrame() {
     ds_->EndUpdate();
     ds_->BeginUpdate();
   }
+  if (search_ != nullptr) progress_->Job().SetFound(search_->AddedRows());
   if (!runningRowShown_ && runningRow_ >= 0 && runningRow_ < ds_->RowCount()) {
     runningRowShown_ = true;
     grd_->SetCurrentDataRow(runningRow_);
@@ -152,6 +157,7 @@ void TMainForm::ShowRunFrame() {
 void TMainForm::ExecuteRun(TRunMode mode) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto end = qScopeGuard([this] {
+    FinishRunProgress();
     grd_->InvalidateData();
     SetRunStateText(QStringLiteral("Complete"));
     UpdateSummary();
@@ -162,6 +168,14 @@ void TMainForm::ExecuteRun(TRunMode mode) {
     SearchPaths();
   }
   if (mode != TRunMode::SearchOnly) CheckRows(mode);
+}
+
+void TMainForm::FinishRunProgress() {
+  TJobProgress& job = progress_->Job();
+  if (!job.Running()) return;
+  const std::string summary = job.Summary(job.Searching() ? "Found" : "Checked");
+  job.Finish(abortRequested_ ? "Stopped: " + summary : summary);
+  progress_->Refresh();
 }
 
 void TMainForm::actStopExecute() {
@@ -209,8 +223,11 @@ void TMainForm::SearchPaths() {
       appendingRows_ = false;
       ds_->EndUpdate();
     });
+    progress_->Job().StartSearch();
     for (const std::string& folder : folders) search.SearchFolder(folder);
   }
+  for (const std::string& folder : search.UnreachableFolders())
+    progress_->Job().AddNote("Could not search " + folder);
   list_->Resort();
   grd_->InvalidateData();
   UpdateSummary();
@@ -239,8 +256,10 @@ void TMainForm::CheckRows(TRunMode mode) {
   }
   if (mode == TRunMode::CheckSelectedOnly) grd_->EnsureSelection();
   TRunHost host(*this);
+  const TRunTotals totals = CheckRunTotals(*list_, mode, [this] { pacer_->Yield(); });
+  progress_->Job().Start("Checking", totals.Sets, totals.Bytes);
   // The hashing threads start once for the run, not once per SFV.
-  TCRCSourcePool sources;
+  TCRCSourcePool sources(0, &progress_->Job().BytesRead());
   TCheckRun run(*list_, host, &sources);
   if (recheckBefore_) run.SetRecheckBefore(*recheckBefore_);
   check_ = &run;

@@ -3,8 +3,10 @@
 #include "dataset/ntierdataset.h"
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/datasetsethost.h"
+#include "manager/jobprogress.h"
 #include "manager/setcommands.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/progressdisplay.h"
 #include "support/guard.h"
 #include "support/pacer.h"
 #include "support/paths.h"
@@ -28,7 +30,8 @@ void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command)
   window.BeginBusy = [this] {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     BeginBusy();
-    actStop->setEnabled(true);  // stops a move, copy or archive between steps
+    // Moves, copies and zips end at the next file or set.
+    actStop->setEnabled(true);
   };
   window.EndBusy = [this] {
     EndBusy();
@@ -40,7 +43,6 @@ void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command)
   window.ShowStatusText = [this](const std::string& text) {
     pnlSummary_->setText(QString::fromStdString(text));
   };
-  abortRequested_ = false;
   window.AbortRequested = [this] { return abortRequested_; };
   window.SearchFolders = [this] {
     // Every configured and every launched folder is the user's own, searched or not.
@@ -58,11 +60,21 @@ void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command)
   window.Resort = [this] { list_->Resort(); };
   window.CheckAgain = [this](const std::string& sfvPath) { RecheckSFV(sfvPath); };
   window.Owner = this;
+  window.Progress = &progress_->Job();
 
+  abortRequested_ = false;
+  // The transfers show their bytes in the status bar, not in a dialog of their own.
+  TJobFileProgressFactory transfers(progress_->Job(), [this] {
+    pacer_->Yield();
+    return abortRequested_;
+  });
+  const TScopedFileOperationProgressFactory showTransfers(transfers);
   TDatasetSetHost host(*ds_, std::move(window));
   TSetCommands commands(host, *config_);
   GuardedCommand("", [&] { command(commands); });
+  abortRequested_ = false;
   pacer_->Flush();
+  progress_->Refresh();
   grd_->InvalidateData();
 }
 

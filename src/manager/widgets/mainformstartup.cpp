@@ -10,8 +10,10 @@
 #include "manager/versionreply.h"
 #include "manager/weblinks.h"
 #include "manager/webrequest.h"
+#include "manager/widgets/gridcolumnlayout.h"
 #include "support/messages.h"
 #include "support/pacer.h"
+#include "support/productinfo.h"
 #include "support/system.h"
 #include "support/versiondata.h"
 #include "support/widgets/aboutbox.h"
@@ -101,6 +103,9 @@ bool TMainForm::FormCreate() {
                   0, error);
     return false;
   }
+  // Without a site there are no pages to open.
+  for (QAction* page : {actHomepage, actDownload, actHistory, actDonate, actFeedback})
+    page->setVisible(HasProductSite());
   ApplyDefaultActionMenus();
   DefineListColumns();
   EnableActions();
@@ -124,7 +129,7 @@ void TMainForm::DeferredStartup() {
     QTimer::singleShot(kDeferredRetry, this, &TMainForm::DeferredStartup);
     return;
   }
-  if (ReadOption(*config_, kCheckForNewVersion)) CheckForNewVersion(true);
+  if (ReadOption(*config_, kCheckForNewVersion) && HasProductSite()) CheckForNewVersion(true);
   if (closing_) return;
   if (const std::optional<TRunMode> run = DefaultLoadRun(*config_)) RunFrame(*run);
 }
@@ -141,6 +146,7 @@ void TMainForm::SaveClosingState() {
   try {
     list_->RefreshMarkLists();
     WriteClosingState(*config_, FilterText().toStdString(), CurrentBounds());
+    WriteColumnLayout(FindOrCreateChild(*config_, kMainFormElement), GridColumnLayout(*grd_));
     SaveConfig();
   } catch (const std::exception& error) {
     ShowException("The configuration could not be saved.", 0, error);
@@ -203,6 +209,10 @@ void TMainForm::CheckForNewVersion(bool quiet) {
 }
 
 void TMainForm::actCheckForNewVersionExecute() {
+  if (!HasProductSite()) {
+    ShowInformation(kUpdatesByPackagesText);
+    return;
+  }
   CheckForNewVersion(false);
 }
 
@@ -224,7 +234,10 @@ void TMainForm::actExitExecute() {
 }
 
 void TMainForm::actHelpExecute() {
-  OpenURL(HelpFilePath());
+  if (openURL_)
+    openURL_(HelpFilePath());
+  else
+    ShowHelp(0, this);
 }
 
 void TMainForm::actHomepageExecute() {
@@ -256,5 +269,5 @@ void TMainForm::actAboutExecute() {
 }
 
 void TMainForm::imgProductClick() {
-  actDonateExecute();
+  if (HasProductSite()) actDonateExecute();
 }

@@ -1,6 +1,7 @@
 #include "support/widgets/dialoginteraction.h"
 
 #include "support/paths.h"
+#include "support/widgets/folderchooser.h"
 #include "support/widgets/qelmessagebox.h"
 
 #include <dirent.h>
@@ -10,6 +11,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMainWindow>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,7 +22,24 @@ namespace {
 // and block it; with no window yet they stand alone.
 QWidget* DialogParent() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  return QApplication::activeWindow();
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  // The program is not the active one (a long job in the background): the
+  // dialog still opens over its main window rather than alone mid-screen.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && qobject_cast<QMainWindow*>(window) != nullptr) return window;
+  return nullptr;
+}
+
+// Room for the title with the window's own buttons beside it, and for the text.
+int InputBoxWidth(const QInputDialog& dialog, const QString& title, const QString& value) {
+  constexpr int kTitleDecoration = 160;
+  constexpr int kEditMargins = 80;
+  const QFontMetrics metrics = dialog.fontMetrics();
+  const int wanted = std::max(metrics.horizontalAdvance(title) + kTitleDecoration,
+                              metrics.horizontalAdvance(value) + kEditMargins);
+  const QScreen* screen = dialog.screen();
+  const int most = screen != nullptr ? screen->availableGeometry().width() * 9 / 10 : wanted;
+  return std::min(wanted, most);
 }
 
 // The length of the valid UTF-8 sequence at text[at], or 0.
@@ -138,6 +160,7 @@ bool TDialogInteraction::InputBox(const std::string& title, const std::string& p
   dialog.setTextValue(FromPath(value));
   dialog.setOkButtonText(QStringLiteral("OK"));
   dialog.setCancelButtonText(QStringLiteral("Cancel"));
+  dialog.setMinimumWidth(InputBoxWidth(dialog, dialog.windowTitle(), dialog.textValue()));
   if (dialog.exec() != QDialog::Accepted) return false;
   if (dialog.textValue() != FromPath(value)) value = TextToName(dialog.textValue());
   return true;
@@ -145,13 +168,9 @@ bool TDialogInteraction::InputBox(const std::string& title, const std::string& p
 
 bool TDialogInteraction::ChooseFolder(const std::string& title, const std::string& startFolder,
                                       const std::string& presetName, std::string& folder) {
-  QFileDialog dialog(DialogParent(), QString::fromUtf8(title), FromPath(startFolder));
-  dialog.setObjectName(QStringLiteral("dlgChooseFolder"));
-  dialog.setFileMode(QFileDialog::Directory);
-  dialog.setOption(QFileDialog::ShowDirsOnly, true);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  if (!presetName.empty()) dialog.selectFile(FromPath(presetName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  folder = IncludeTrailingPathDelimiter(ToPath(dialog.selectedFiles().constFirst()));
+  TFolderChooserDialog dialog(DialogParent(), QString::fromUtf8(title), FromPath(startFolder),
+                              FromPath(presetName));
+  if (dialog.exec() != QDialog::Accepted || dialog.ChosenFolder().isEmpty()) return false;
+  folder = IncludeTrailingPathDelimiter(ToPath(dialog.ChosenFolder()));
   return true;
 }

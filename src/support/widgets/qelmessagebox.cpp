@@ -3,6 +3,7 @@
 #include "support/widgets/shell.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +34,8 @@ constexpr int kBottomMargin = 32;
 constexpr int kMemoHeight = 150;
 constexpr int kMemoAbove = 24;
 constexpr int kMoreInfoGrowth = 166;
+constexpr int kCheckBoxIndicator = 28;
+constexpr int kCheckBoxPadding = 6;
 
 QString FromBytes(const std::string& text) {
   return QString::fromUtf8(text);
@@ -142,6 +145,16 @@ TMessageBoxLayout LayoutMessageBox(const TMessageBoxParams& params, const QFontM
     layout.lines.emplace_back(kTextLeft, top, layout.width - kTextLeft - kEdge, height);
     top += height + kLineGap;
   }
+  if (!params.CheckBox.empty()) {
+    const QString caption = FromBytes(params.CheckBox);
+    // The box itself and its gap before the text.
+    const int width = metrics.horizontalAdvance(caption) + kCheckBoxIndicator;
+    const int height = LineHeight(metrics, caption) + kCheckBoxPadding;
+    top += kButtonGapBelowText;
+    layout.checkBox = QRect(kTextLeft, top, width, height);
+    layout.width = std::max(layout.width, kTextLeft + width + kEdge);
+    top += height;
+  }
   const int buttonTop = std::max(kMinButtonTop, top + kButtonGapBelowText);
   const QStringList captions = ButtonCaptions(params);
   if (params.Stacked) {
@@ -181,6 +194,16 @@ TfrmQelMessageBox::TfrmQelMessageBox(const TMessageBoxParams& params, QWidget* p
   memo_->setReadOnly(true);
   memo_->setPlainText(MessageLines(params_.MoreText).join(QLatin1Char('\n')));
   memo_->hide();
+
+  if (!params_.CheckBox.empty()) {
+    checkBox_ = new QCheckBox(FromBytes(params_.CheckBox), this);
+    checkBox_->setObjectName(QStringLiteral("chkCheckBox"));
+    checkBox_->setGeometry(layout_.checkBox);
+    if (params_.CheckBoxChecked != nullptr) {
+      bool* checked = params_.CheckBoxChecked;
+      connect(checkBox_, &QCheckBox::toggled, this, [checked](bool on) { *checked = on; });
+    }
+  }
 
   setFixedSize(layout_.width, layout_.height);
   const int focus = params_.DefaultButton >= 0 && params_.DefaultButton < ButtonCount()
@@ -279,16 +302,24 @@ void TfrmQelMessageBox::Beep() const {
   if (params_.BeepKind != TMessageBeep::None) QApplication::beep();
 }
 
-void TfrmQelMessageBox::CentreOnScreen() {
+void TfrmQelMessageBox::PlaceOverOwner() {
   const QWidget* anchor = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
   QScreen* screen = anchor != nullptr ? anchor->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect area = screen->availableGeometry();
-  move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+  // Over the window it belongs to, where the user is looking, and on screen.
+  const QRect over = anchor != nullptr && anchor->isVisible() ? anchor->frameGeometry() : area;
+  QRect placed(0, 0, width(), height());
+  placed.moveCenter(over.center());
+  placed.moveLeft(
+      std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() - width())));
+  placed.moveTop(
+      std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() - height())));
+  move(placed.topLeft());
 }
 
 int TfrmQelMessageBox::Execute() {
-  CentreOnScreen();
+  PlaceOverOwner();
   Beep();
   return exec();
 }

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class QCheckBox;
 class QFontMetrics;
 class QLabel;
 class QPlainTextEdit;
@@ -20,6 +21,7 @@ struct TMessageBoxLayout {
   int height = 0;
   QRect icon;
   std::vector<QRect> lines;
+  QRect checkBox;  // empty without one
   std::vector<QRect> buttons;
 };
 
@@ -37,14 +39,15 @@ TMessageBoxLayout LayoutMessageBox(const TMessageBoxParams& params, const QFontM
 // The program's message dialog: it sizes itself to its text, shows an icon,
 // beeps, and returns the index of the button that closed it (or EscapeResult).
 // Child widgets carry object names for tests: "imgIcon", "lblLine<i>",
-// "btnButton<i>" and "memMoreInfo".
+// "btnButton<i>", "chkCheckBox" and "memMoreInfo".
 class TfrmQelMessageBox : public QDialog {
   Q_OBJECT
 
  public:
   explicit TfrmQelMessageBox(const TMessageBoxParams& params, QWidget* parent = nullptr);
 
-  // Beeps, centres the dialog on the screen and shows it modally.
+  // Beeps, centres the dialog over its owner's window (on the screen without one)
+  // and shows it modally.
   int Execute();
 
   const TMessageBoxLayout& Layout() const { return layout_; }
@@ -52,6 +55,7 @@ class TfrmQelMessageBox : public QDialog {
   QPushButton* Button(int index) const;
   const std::vector<QLabel*>& Lines() const { return lines_; }
   QPlainTextEdit* Memo() const { return memo_; }
+  QCheckBox* CheckBox() const { return checkBox_; }
   bool MoreInfoShown() const { return moreShown_; }
 
   // The fold-out area with the More text; the More button does the same.
@@ -75,12 +79,13 @@ class TfrmQelMessageBox : public QDialog {
   void CreateButtons(const QStringList& captions);
   void ButtonClicked(int index);
   void Beep() const;
-  void CentreOnScreen();
+  void PlaceOverOwner();
 
   TMessageBoxParams params_;
   TMessageBoxLayout layout_;
   std::vector<QLabel*> lines_;
   std::vector<QPushButton*> buttons_;
   QPlainTextEdit* memo_ = nullptr;
+  QCheckBox* checkBox_ = nullptr;
   bool moreShown_ = false;
 };

@@ -69,3 +69,8 @@ bool IsLightBase(const QColor& background) {
 QColor ReadableOn(const QColor& colour, const QColor& background) {
   return IsLightBase(background) ? colour : WithContrast(colour, background);
 }
+
+QColor ReadableRowText(const QColor& colour, const QColor& background, bool selected) {
+  // A light selection colour is no white list: the colours were never chosen for it.
+  return selected ? WithContrast(colour, background) : ReadableOn(colour, background);
+}

@@ -19,3 +19,7 @@ QColor WithContrast(const QColor& colour, const QColor& other, double ratio = kR
 // light base; on any other background they are given enough contrast.
 bool IsLightBase(const QColor& background);
 QColor ReadableOn(const QColor& colour, const QColor& background);
+
+// A row's text colour: on a selected row it always stands out from the selection
+// colour, whatever that is; elsewhere as ReadableOn.
+QColor ReadableRowText(const QColor& colour, const QColor& background, bool selected);

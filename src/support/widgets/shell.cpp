@@ -1,9 +1,13 @@
 #include "support/widgets/shell.h"
 
 #include "support/system.h"
+#include "support/widgets/helpwindow.h"
+
+#include <QApplication>
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -20,17 +24,35 @@ QUrl TargetUrl(const std::string& target) {
   return HasScheme(text) ? QUrl(text, QUrl::TolerantMode) : QUrl::fromLocalFile(text);
 }
 
+// The desktop's opener starts whatever program the desktop names for a type, and
+// where it names none it only writes a line on stderr; so the desktop is asked
+// first whether a program opens web pages.
+bool DesktopOpensWebPages() {
+  constexpr int kQueryMilliseconds = 3000;
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"),
+              {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+  if (!query.waitForFinished(kQueryMilliseconds)) {
+    query.kill();
+    query.waitForFinished();
+    return false;
+  }
+  return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 }  // namespace
 
-void ShellOpen(const std::string& /*verb*/, const std::string& target) {
-  if (target.empty()) return;
-  QDesktopServices::openUrl(TargetUrl(target));
+bool ShellOpen(const std::string& /*verb*/, const std::string& target) {
+  if (target.empty()) return false;
+  return QDesktopServices::openUrl(TargetUrl(target));
 }
 
-void ShellOpenDefault(const std::string& target) {
-  ShellOpen("open", target);
+bool ShellOpenDefault(const std::string& target) {
+  return ShellOpen("open", target);
 }
 
-void ShowHelp(int /*helpContext*/) {
-  ShellOpenDefault(HelpFilePath());
+void ShowHelp(int /*helpContext*/, QWidget* over) {
+  const std::string file = HelpFilePath();
+  if (DesktopOpensWebPages() && ShellOpenDefault(file)) return;
+  ShowHelpWindow(file, over != nullptr ? over : QApplication::activeWindow());
 }

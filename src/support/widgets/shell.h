@@ -5,12 +5,16 @@
 // Hands a document or web page to the desktop, which opens it with the
 // program associated with it. Targets with a scheme ("https://...",
 // "mailto:...") are URLs; anything else is a local path in file-system bytes.
-// Nothing is reported back: a desktop without a handler simply does nothing.
+// False when the desktop has no program for it (no browser installed).
 
 // Qt offers no verbs: every verb, "open" or empty included, opens the target.
-void ShellOpen(const std::string& verb, const std::string& target);
-void ShellOpenDefault(const std::string& target);
+bool ShellOpen(const std::string& verb, const std::string& target);
+bool ShellOpenDefault(const std::string& target);
+
+class QWidget;
 
 // The program's help file. Help topics are not addressable in a plain HTML
 // file opened by the desktop, so every context opens the file at its start.
-void ShowHelp(int helpContext = 0);
+// Where no browser can open it, it opens in a help window of the program, over
+// `over` (the active window when null).
+void ShowHelp(int helpContext = 0, QWidget* over = nullptr);

@@ -30,6 +30,11 @@ TEST(ChooseEntry, OnlyANonEmptyFirstArgumentOpensTheCheckWindow) {
   EXPECT_FALSE(two.OpenManager);
   EXPECT_EQ(two.SFVPath, "/data/a.sfv");
 
+  // A folder (a file manager's "Search with Checkwell") opens the manager on it.
+  const TEntryChoice folder = ChooseEntry({"/tmp"});
+  EXPECT_TRUE(folder.OpenManager);
+  EXPECT_EQ(folder.Folder, "/tmp/");
+
   // File names are bytes; nothing is decoded or trimmed.
   const std::string latin1 = "/data/\xe9t\xe9 .sfv";
   EXPECT_EQ(ChooseEntry({latin1}).SFVPath, latin1);

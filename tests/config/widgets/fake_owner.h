@@ -7,6 +7,7 @@
 #include "common/temp_tree.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class TFakeOwner : public TConfigOwner {
   pugi::xml_document& Config() override { return config_; }
   void SaveConfig() override {
     ++saves;
+    if (failSaves) throw std::runtime_error("The disk is full.");
     ::SaveConfig(config_, tree_.File("c.xml"));
   }
   void AddWindowMenuItem(const std::string& caption, QObject*) override { menu.push_back(caption); }
@@ -34,6 +36,7 @@ class TFakeOwner : public TConfigOwner {
   std::string Saved() const { return tree_.Exists("c.xml") ? tree_.Read("c.xml") : ""; }
 
   int saves = 0;
+  bool failSaves = false;
   std::vector<std::string> menu;
 
  private:

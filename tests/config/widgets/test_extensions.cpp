@@ -122,6 +122,19 @@ TEST(ConfigureExtensions, NewStoresTypedCapitalsInLowerCaseWithADotAndSaves) {
   EXPECT_TRUE(f.window->actDelete->isEnabled());
 }
 
+// The document keeps a change whose save failed, and the list shows it.
+TEST(ConfigureExtensions, AFailedSaveStillListsWhatTheDocumentHolds) {
+  TListFixture f("<config/>");
+  f.owner.failSaves = true;
+  f.script->Answer(0);  // the error report
+  f.turns.emplace_back("nfo");
+  f.window->actNew->trigger();
+  ASSERT_EQ(f.script->Asked().size(), 1u);
+  EXPECT_EQ(f.script->Asked()[0].params.Caption, "Error");
+  EXPECT_EQ(f.Rows(), std::vector<std::string>{".nfo=Treat as normal"});
+  EXPECT_TRUE(f.window->actDelete->isEnabled());
+}
+
 TEST(ConfigureExtensions, EditingAnUnknownCodeShowsNormalAndStoresN) {
   TListFixture f;
   f.window->Grid().SetCurrentDataRow(2);  // o'k: the apostrophe needs no quoting

@@ -1,8 +1,11 @@
+#include "common/environment.h"
 #include "common/scripted_interaction.h"
+#include "common/temp_tree.h"
 #include "dialog_driver.h"
 #include "support/exceptions.h"
 #include "support/system.h"
 #include "support/widgets/dialoginteraction.h"
+#include "support/widgets/helpwindow.h"
 #include "support/widgets/qelmessagebox.h"
 
 #include <QDesktopServices>
@@ -14,6 +17,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -258,19 +263,42 @@ TEST_F(MessageDialog, MoreInfoFoldsOutAndBackIn) {
   EXPECT_TRUE(memoHiddenAgain);
 }
 
+// The desktop names a program for web pages (a stand-in xdg-mime says so or not):
+// the help file goes to it; where it names none, to a help window of the program.
 TEST_F(MessageDialog, HelpOpensTheHelpFileAndKeepsTheDialogOpen) {
-  TUrlCatcher catcher;
-  bool openAfterHelp = false;
-  TDialogDriver<TfrmQelMessageBox> driver([&](TfrmQelMessageBox& box) {
-    ASSERT_EQ(box.Button(1)->text(), "Help");
-    box.Button(1)->click();
-    openAfterHelp = box.isVisible();
-    box.Button(0)->click();
-  });
-  ShowWarning("See the help", 12);
-  EXPECT_TRUE(openAfterHelp);
-  ASSERT_EQ(catcher.urls.size(), 1);
-  EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QString::fromStdString(HelpFilePath())));
+  for (const bool browser : {true, false}) {
+    SCOPED_TRACE(browser ? "with a browser" : "without a browser");
+    TTempTree bin;
+    const std::string query = bin.Write(
+        "xdg-mime", browser ? "#!/bin/sh\necho firefox.desktop\n" : "#!/bin/sh\nexit 0\n");
+    ASSERT_EQ(::chmod(query.c_str(), 0755), 0);
+    const TScopedEnvironment path("PATH",
+                                  bin.Path() + ":" + qEnvironmentVariable("PATH").toStdString());
+    TUrlCatcher catcher;
+    bool openAfterHelp = false;
+    TDialogDriver<TfrmQelMessageBox> driver([&](TfrmQelMessageBox& box) {
+      ASSERT_EQ(box.Button(1)->text(), "Help");
+      box.Button(1)->click();
+      openAfterHelp = box.isVisible();
+      box.Button(0)->click();
+    });
+    ShowWarning("See the help", 12);
+    EXPECT_TRUE(openAfterHelp);
+    TfrmHelp* window = nullptr;
+    for (QWidget* shown : QApplication::topLevelWidgets())
+      if (auto* help = qobject_cast<TfrmHelp*>(shown); help != nullptr && help->isVisible())
+        window = help;
+    if (browser) {
+      ASSERT_EQ(catcher.urls.size(), 1);
+      EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QString::fromStdString(HelpFilePath())));
+      EXPECT_EQ(window, nullptr);
+    } else {
+      EXPECT_TRUE(catcher.urls.isEmpty());
+      ASSERT_NE(window, nullptr);
+      EXPECT_EQ(window->source(), QUrl::fromLocalFile(QString::fromStdString(HelpFilePath())));
+      window->close();
+    }
+  }
 }
 
 TEST_F(MessageDialog, ErrorReportUsesWideButtonsAndIsCentred) {

@@ -65,3 +65,17 @@ TEST(ReadableColour, AReversedRowDarkensItsColourUnderWhiteText) {
     EXPECT_EQ(shaded.hslHue(), colour.hslHue());
   }
 }
+
+// A selected row's text stands out from any selection colour, light ones included
+// (a light theme's pale blue, white), where the list's own base keeps its colours.
+TEST(ReadableColour, EveryRowColourReachesItsContrastOnTheSelection) {
+  const QColor selections[] = {{0, 0, 128}, {48, 140, 198}, {204, 232, 255}, {255, 255, 255}};
+  for (const QColor& selection : selections) {
+    for (const QColor& colour : kStatusColours) {
+      SCOPED_TRACE(colour.name().toStdString() + " on " + selection.name().toStdString());
+      const QColor painted(ReadableRowText(colour, selection, true).rgb());
+      EXPECT_GE(ContrastRatio(painted, selection), kReadableContrast);
+    }
+  }
+  EXPECT_EQ(ReadableRowText(QColor(255, 0, 0), Qt::white, false), QColor(255, 0, 0));
+}

@@ -1,0 +1,210 @@
+#include "manager/jobprogress.h"
+
+#include "manager/checkrun.h"
+#include "manager/sfvlist.h"
+#include "sfv/sfventries.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSeparator = " \u00b7 ";
+// Speeds and times left are guesses until the job has run this long.
+constexpr std::chrono::seconds kSettling{1};
+
+std::string Plural(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string FormatBytes(std::uint64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  static const char* const kUnits[] = {"KB", "MB", "GB", "TB", "PB"};
+  double value = static_cast<double>(bytes) / 1024;
+  std::size_t unit = 0;
+  while (value >= 1000 && unit + 1 < std::size(kUnits)) {
+    value /= 1024;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text,
+                value < 10    ? "%.2f %s"
+                : value < 100 ? "%.1f %s"
+                              : "%.0f %s",
+                value, kUnits[unit]);
+  return text;
+}
+
+std::string FormatDuration(std::chrono::seconds duration) {
+  const long long total = std::max<long long>(0, duration.count());
+  char text[32];
+  if (total >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                  total % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
+  }
+  return text;
+}
+
+TJobProgress::TJobProgress(TNow now) : now_(std::move(now)) {}
+
+void TJobProgress::Start(std::string verb, int sets, std::uint64_t totalBytes) {
+  verb_ = std::move(verb);
+  // The notes of the search a check follows stay with the run.
+  if (!searching_) notes_.clear();
+  running_ = true;
+  searching_ = false;
+  sets_ = sets;
+  set_ = 0;
+  total_ = totalBytes;
+  setBase_ = 0;
+  inSet_ = 0;
+  read_ = 0;
+  outcome_.clear();
+  start_ = now_();
+}
+
+void TJobProgress::StartSearch() {
+  Start("Searching", 0, 0);
+  searching_ = true;
+  found_ = 0;
+  notes_.clear();
+}
+
+void TJobProgress::BeginSet(int number) {
+  setBase_ += inSet_;
+  inSet_ = 0;
+  set_ = number;
+}
+
+void TJobProgress::SetBytesInSet(std::uint64_t bytes) {
+  inSet_ = bytes;
+}
+
+void TJobProgress::AddNote(const std::string& note) {
+  notes_ += (notes_.empty() ? "" : kSeparator) + note;
+}
+
+void TJobProgress::Finish(const std::string& outcome) {
+  running_ = false;
+  searching_ = false;
+  outcome_ = outcome;
+}
+
+std::chrono::seconds TJobProgress::Elapsed() const {
+  return std::chrono::duration_cast<std::chrono::seconds>(now_() - start_);
+}
+
+TJobProgress::TFigures TJobProgress::Figures() const {
+  TFigures figures;
+  figures.Done = setBase_ + inSet_ + read_.load(std::memory_order_relaxed);
+  // Bytes read ahead, or files that grew, never take the bar past its end.
+  figures.Total = std::max(total_, figures.Done);
+  figures.Set = set_;
+  figures.Sets = sets_;
+  figures.Found = found_;
+  const double seconds = std::chrono::duration<double>(now_() - start_).count();
+  if (seconds >= static_cast<double>(kSettling.count()) && figures.Done > 0) {
+    figures.BytesPerSecond = static_cast<double>(figures.Done) / seconds;
+    figures.Left = std::chrono::seconds(static_cast<long long>(
+        std::ceil(static_cast<double>(figures.Total - figures.Done) / figures.BytesPerSecond)));
+  }
+  return figures;
+}
+
+std::string TJobProgress::Text() const {
+  const TFigures figures = Figures();
+  if (searching_) return verb_ + ": " + Plural(figures.Found, "SFV file", "SFV files") + " found";
+  std::string text = FormatBytes(figures.Done) + " of " + FormatBytes(figures.Total);
+  if (figures.Sets > 0)
+    text += kSeparator + std::string("set ") + std::to_string(std::max(1, figures.Set)) + " of " +
+            std::to_string(figures.Sets);
+  if (figures.BytesPerSecond > 0)
+    text += kSeparator +
+            FormatBytes(static_cast<std::uint64_t>(std::llround(figures.BytesPerSecond))) + "/s";
+  if (figures.Left) text += kSeparator + FormatDuration(*figures.Left) + " left";
+  return text;
+}
+
+std::string TJobProgress::Summary(const std::string& pastVerb) const {
+  const TFigures figures = Figures();
+  const std::string took = " in " + FormatDuration(Elapsed());
+  if (searching_) return pastVerb + " " + Plural(figures.Found, "SFV file", "SFV files") + took;
+  return pastVerb + " " + std::to_string(figures.Set) + " of " +
+         Plural(figures.Sets, "set", "sets") + " (" + FormatBytes(figures.Done) + ")" + took;
+}
+
+std::string TJobProgress::Outcome() const {
+  if (running_) return {};
+  if (outcome_.empty()) return notes_;
+  return notes_.empty() ? outcome_ : outcome_ + kSeparator + notes_;
+}
+
+std::uint64_t SetBytes(const std::string& fileDetails, bool withIgnored) {
+  std::vector<TSFVEntry> entries;
+  try {
+    entries = ReadFileDetails(fileDetails);
+  } catch (const std::exception&) {
+    return 0;  // a row whose details are no XML weighs nothing; its check says why
+  }
+  std::uint64_t bytes = 0;
+  for (const TSFVEntry& entry : entries) {
+    if (!entry.Readable || (!withIgnored && entry.Action != TEntryAction::None)) continue;
+    struct stat info {};
+    if (::stat(entry.Name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      bytes += static_cast<std::uint64_t>(info.st_size);
+  }
+  return bytes;
+}
+
+TRunTotals CheckRunTotals(const TSFVList& list, TRunMode mode, const std::function<void()>& yield) {
+  TRunTotals totals;
+  for (int row = 0; row < list.RowCount(); ++row) {
+    if (!IsRowPicked(mode, list, row)) continue;
+    ++totals.Sets;
+    totals.Bytes += SetBytes(list.FileDetails(row), false);
+    if (yield) yield();
+  }
+  return totals;
+}
+
+namespace {
+
+class TJobFileProgress final : public TFileOperationProgress {
+ public:
+  TJobFileProgress(TJobProgress* job, const std::function<bool()>& pollStop)
+      : job_(job), pollStop_(pollStop) {}
+  bool Update(const std::string&, std::uint64_t done, std::uint64_t) override {
+    if (job_ != nullptr) job_->SetBytesInSet(done);
+    return !(pollStop_ && pollStop_());
+  }
+
+ private:
+  TJobProgress* job_;
+  std::function<bool()> pollStop_;
+};
+
+}  // namespace
+
+TJobFileProgressFactory::TJobFileProgressFactory(TJobProgress& job, std::function<bool()> pollStop)
+    : job_(job), pollStop_(std::move(pollStop)) {}
+
+std::unique_ptr<TFileOperationProgress> TJobFileProgressFactory::Create(const std::string& title,
+                                                                        QObject*) {
+  // Only transfers count bytes; a delete in the middle of a set must run to its
+  // end, so that no set is left half in the trash: it only lets the window catch up.
+  if (title == "Copying files" || title == "Moving files")
+    return std::make_unique<TJobFileProgress>(&job_, pollStop_);
+  return std::make_unique<TJobFileProgress>(nullptr, [poll = pollStop_] {
+    if (poll) poll();
+    return false;
+  });
+}
