@@ -1,5 +1,7 @@
 #include "sfv/crc.h"
 
+#include "sfv/mappingguard.h"
+
 #include <isa-l/crc.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +25,32 @@ TFileDescriptor OpenForCRCAt(int folderFd, const char* name) {
   int fd = ::openat(folderFd, name, flags | O_NOATIME);
   if (fd < 0 && errno == EPERM) fd = ::openat(folderFd, name, flags);
   return TFileDescriptor(fd);
+}
+
+// One read-only window of a file, mapped for as long as it lives.
+class TReadMapping {
+ public:
+  TReadMapping(int fd, std::uint64_t offset, std::size_t length) : length_(length) {
+    void* data = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(offset));
+    if (data != MAP_FAILED) data_ = static_cast<const unsigned char*>(data);
+  }
+  ~TReadMapping() {
+    if (data_) ::munmap(const_cast<unsigned char*>(data_), length_);
+  }
+  TReadMapping(const TReadMapping&) = delete;
+  TReadMapping& operator=(const TReadMapping&) = delete;
+
+  bool Valid() const { return data_ != nullptr; }
+  const unsigned char* Data() const { return data_; }
+
+ private:
+  const unsigned char* data_ = nullptr;
+  std::size_t length_;
+};
+
+void FoldCRC(const unsigned char* data, std::size_t length, void* crc) {
+  auto& running = *static_cast<std::uint32_t*>(crc);
+  running = UpdateCRC32(running, data, length);
 }
 
 }  // namespace
@@ -79,13 +108,84 @@ TCRCStatus TFileCRCReader::Compute(const std::string& fileName, std::uint32_t& c
 
 TCRCStatus TFileCRCReader::ComputeOpen(int fd, std::uint64_t size, std::uint32_t& crc,
                                        const std::atomic<bool>* abort) {
-  if (size > blockSize_) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::uint32_t running = 0xFFFFFFFFu;
+  std::uint64_t offset = 0;
+  if (size >= kMapThreshold) {
+    // The size the mapping may trust is the one the file has now, not the one a
+    // search saw some time ago.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return TCRCStatus::Failed;
+    size = static_cast<std::uint64_t>(info.st_size);
+    switch (HashMapped(fd, size, running, offset, abort)) {
+      case TMapped::Failed:
+        return TCRCStatus::Failed;
+      case TMapped::Aborted:
+        return TCRCStatus::Aborted;
+      case TMapped::Unmappable:
+        break;  // the rest is read
+      case TMapped::Done:
+        // A file that shrank under the last page's end gave zeros there, not a
+        // fault; one that grew is read on to its new end, as a reading would.
+        if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) < size) {
+          return TCRCStatus::Failed;
+        }
+        if (static_cast<std::uint64_t>(info.st_size) == size) {
+          crc = running ^ 0xFFFFFFFFu;
+          return TCRCStatus::OK;
+        }
+        size = static_cast<std::uint64_t>(info.st_size);
+        break;
+    }
+  }
+  const TCRCStatus status = HashRead(fd, size, running, offset, abort);
+  if (status == TCRCStatus::OK) crc = running ^ 0xFFFFFFFFu;
+  return status;
+}
+
+TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
+                                                   std::uint32_t& running, std::uint64_t& offset,
+                                                   const std::atomic<bool>* abort) {
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  RequestStart(fd);
+  while (offset < size) {
+    const std::size_t length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, size - offset));
+    const TReadMapping window(fd, offset, length);
+    if (!window.Valid()) return TMapped::Unmappable;
+    // Only one window is mapped; the next one is asked of the disk while this one is
+    // hashed, so that a cold file is read as fast as the disk goes.
+    const std::uint64_t next = offset + length;
+    if (next < size) {
+      ::posix_fadvise(fd, static_cast<off_t>(next),
+                      static_cast<off_t>(std::min<std::uint64_t>(kWindowSize, size - next)),
+                      POSIX_FADV_WILLNEED);
+    } else if (onLastWindow_) {
+      onLastWindow_();
+    }
+    for (std::size_t done = 0; done < length;) {
+      if (abort && abort->load(std::memory_order_relaxed)) return TMapped::Aborted;
+      const std::size_t part = std::min(blockSize_, length - done);
+      if (!ReadMappedGuarded(window.Data() + done, part, &FoldCRC, &running)) {
+        return TMapped::Failed;
+      }
+      done += part;
+      Count(part);
+    }
+    offset = next;
+  }
+  return TMapped::Done;
+}
+
+TCRCStatus TFileCRCReader::HashRead(int fd, std::uint64_t size, std::uint32_t& running,
+                                    std::uint64_t offset, const std::atomic<bool>* abort) {
+  if (size - offset > blockSize_) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   // Small files get a small buffer, so one-off calls on them stay cheap; a reader
   // that once met a large file keeps the full block for its next ones.
+  const std::uint64_t left = size - offset;
   const std::size_t wanted =
-      size >= blockSize_
+      left >= blockSize_
           ? blockSize_
-          : std::min(blockSize_, (static_cast<std::size_t>(size) + kBufferAlignment) /
+          : std::min(blockSize_, (static_cast<std::size_t>(left) + kBufferAlignment) /
                                      kBufferAlignment * kBufferAlignment);
   if (capacity_ < wanted) {
     buffer_.reset(static_cast<unsigned char*>(
@@ -94,25 +194,26 @@ TCRCStatus TFileCRCReader::ComputeOpen(int fd, std::uint64_t size, std::uint32_t
     if (!buffer_) return TCRCStatus::Failed;
   }
 
-  std::uint32_t running = 0xFFFFFFFFu;
-  std::uint64_t total = 0;
   for (;;) {
     if (abort && abort->load(std::memory_order_relaxed)) return TCRCStatus::Aborted;
-    const ssize_t n = ::read(fd, buffer_.get(), capacity_);
+    const ssize_t n = ::pread(fd, buffer_.get(), capacity_, static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
       return TCRCStatus::Failed;
     }
     if (n == 0) break;
     running = UpdateCRC32(running, buffer_.get(), static_cast<std::size_t>(n));
-    total += static_cast<std::uint64_t>(n);
-    if (bytes_) bytes_->fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+    offset += static_cast<std::uint64_t>(n);
+    Count(static_cast<std::size_t>(n));
     // A short read of a regular file that reached the size it had at the open is
     // its end; skipping the confirming empty read saves a call per small file.
-    if (static_cast<std::size_t>(n) < capacity_ && total >= size) break;
+    if (static_cast<std::size_t>(n) < capacity_ && offset >= size) break;
   }
-  crc = running ^ 0xFFFFFFFFu;
   return TCRCStatus::OK;
+}
+
+void TFileCRCReader::RequestStart(int fd) {
+  ::posix_fadvise(fd, 0, static_cast<off_t>(kWindowSize), POSIX_FADV_WILLNEED);
 }
 
 bool GetFileCRC32(const std::string& fileName, std::uint32_t& crc) {

@@ -1,5 +1,7 @@
 #include "sfv/crc.h"
 
+#include "sfv/mappingguard.h"
+
 #include "common/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +9,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +196,120 @@ TEST(FileCRC32, AbortStopsInsideAFile) {
             TCRCStatus::Aborted);
   stopper.join();
   EXPECT_LT(bytes.load(), 64ULL << 30);
+}
+
+struct TMappedSizeCase {
+  std::uint64_t size;
+  std::size_t block;
+};
+
+class MappedFileCRC : public ::testing::TestWithParam<TMappedSizeCase> {};
+
+// Sizes on both sides of the mapping threshold and of window ends, with blocks that
+// do and do not divide a window.
+INSTANTIATE_TEST_SUITE_P(SizesAroundWindows, MappedFileCRC,
+                         ::testing::Values(TMappedSizeCase{TFileCRCReader::kMapThreshold - 1,
+                                                           65536},
+                                           TMappedSizeCase{TFileCRCReader::kMapThreshold, 65536},
+                                           TMappedSizeCase{TFileCRCReader::kWindowSize, 3 * 65536},
+                                           TMappedSizeCase{TFileCRCReader::kWindowSize + 1, 65536},
+                                           TMappedSizeCase{2 * TFileCRCReader::kWindowSize + 4097,
+                                                           TFileCRCReader::kDefaultBlockSize}));
+
+TEST_P(MappedFileCRC, EveryByteCountsOnce) {
+  TTempTree tree;
+  const std::string data = RandomBytes(GetParam().size, 5);
+  const std::string path = tree.Write("data.bin", data);
+  std::atomic<std::uint64_t> bytes{0};
+  TFileCRCReader reader(GetParam().block);
+  reader.SetByteCounter(&bytes);
+  std::uint32_t crc = 0;
+  ASSERT_EQ(reader.Compute(path, crc), TCRCStatus::OK);
+  EXPECT_EQ(crc, UpdateCRC32(0xFFFFFFFFu, data.data(), data.size()) ^ 0xFFFFFFFFu);
+  EXPECT_EQ(bytes.load(), data.size());
+}
+
+// A file that another program changes while its last window is hashed: the hook
+// runs just before that window's first byte is read.
+struct TChangedFileCase {
+  const char* what;
+  std::int64_t newSize;  // relative to the size at the start when <= 0
+  TCRCStatus status;
+};
+
+class FileChangedWhileHashed : public ::testing::TestWithParam<TChangedFileCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    TruncatedOrGrown, FileChangedWhileHashed,
+    ::testing::Values(
+        // Whole pages gone under the mapping: a bus error, caught.
+        TChangedFileCase{"emptied", 0, TCRCStatus::Failed},
+        TChangedFileCase{"cut inside the last window",
+                         static_cast<std::int64_t>(TFileCRCReader::kWindowSize) + 3 * 4096,
+                         TCRCStatus::Failed},
+        // Only the end of the last page: zeros instead of a fault, seen by the size.
+        TChangedFileCase{"cut inside its last page", -5, TCRCStatus::Failed},
+        // Grown: the new end is read too, as a reading would.
+        TChangedFileCase{"grown", 1 << 20, TCRCStatus::OK}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (c == ' ') c = '_';
+      return name;
+    });
+
+TEST_P(FileChangedWhileHashed, FailsOrReadsTheNewEndAndTheProgramGoesOn) {
+  TTempTree tree;
+  const std::size_t size = TFileCRCReader::kWindowSize + 5 * 65536 + 100;
+  std::string data = RandomBytes(size, 9);
+  const std::string path = tree.Write("changing.bin", data);
+  const std::int64_t param = GetParam().newSize;
+  const off_t newSize = param > 0 && param < static_cast<std::int64_t>(size)
+                            ? param
+                            : static_cast<off_t>(static_cast<std::int64_t>(size) + param);
+  TFileCRCReader reader(65536);
+  int calls = 0;
+  reader.SetOnLastWindow([&] {
+    ++calls;
+    if (param == 1 << 20) {
+      data += RandomBytes(static_cast<std::size_t>(param), 3);
+      const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+      ::close(fd);
+    } else {
+      ASSERT_EQ(::truncate(path.c_str(), param == 0 ? 0 : newSize), 0);
+    }
+  });
+  std::uint32_t crc = 0;
+  EXPECT_EQ(reader.Compute(path, crc), GetParam().status);
+  EXPECT_EQ(calls, 1);
+  if (GetParam().status == TCRCStatus::OK) {
+    EXPECT_EQ(crc, UpdateCRC32(0xFFFFFFFFu, data.data(), data.size()) ^ 0xFFFFFFFFu);
+  }
+  // The same reader goes on with other files.
+  reader.SetOnLastWindow(nullptr);
+  EXPECT_EQ(reader.Compute(tree.Write("next.bin", data), crc), TCRCStatus::OK);
+  EXPECT_EQ(crc, UpdateCRC32(0xFFFFFFFFu, data.data(), data.size()) ^ 0xFFFFFFFFu);
+}
+
+TEST(MappingGuard, ABusErrorOutsideAGuardedReadStillEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TTempTree tree;
+  const std::string path = tree.Write("lost.bin", std::string(3 * 4096, 'x'));
+  EXPECT_DEATH(
+      {
+        // The handler is in place once anything was read guarded.
+        const unsigned char some[4] = {};
+        ReadMappedGuarded(
+            some, sizeof some, [](const unsigned char*, std::size_t, void*) {}, nullptr);
+        const int fd = ::open(path.c_str(), O_RDWR);
+        void* map = ::mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0);
+        if (::ftruncate(fd, 0) != 0) std::abort();
+        volatile char byte = static_cast<const char*>(map)[4096];
+        (void)byte;
+      },
+      "");
 }
 
 TEST(FolderOpener, OpensWhatAPlainOpenWouldAcrossFolders) {
