@@ -5,6 +5,7 @@
 #include <isa-l/crc.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -47,6 +48,29 @@ class TReadMapping {
   const unsigned char* data_ = nullptr;
   std::size_t length_;
 };
+
+constexpr std::uint64_t kPageSize = 4096;
+
+// A run of a file from a given offset on: data to read, or a hole that reads as
+// zeros. Both ends are page multiples (or the file's end), as mappings need.
+struct TFileExtent {
+  std::uint64_t end;
+  bool hole;
+};
+
+TFileExtent NextExtent(int fd, std::uint64_t offset, std::uint64_t size) {
+  // Where the file system cannot tell, all of it is data.
+  const off_t data = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+  if (data < 0) return {size, errno == ENXIO};
+  const std::uint64_t dataStart =
+      std::min(size, static_cast<std::uint64_t>(data) / kPageSize * kPageSize);
+  if (dataStart > offset) return {dataStart, true};
+  const off_t hole = ::lseek(fd, static_cast<off_t>(offset), SEEK_HOLE);
+  if (hole < 0) return {size, false};
+  const std::uint64_t holeStart =
+      (static_cast<std::uint64_t>(hole) + kPageSize - 1) / kPageSize * kPageSize;
+  return {std::clamp(holeStart, offset + kPageSize, size), false};
+}
 
 void FoldCRC(const unsigned char* data, std::size_t length, void* crc) {
   auto& running = *static_cast<std::uint32_t*>(crc);
@@ -147,21 +171,33 @@ TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
                                                    const std::atomic<bool>* abort) {
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   RequestStart(fd);
+  bool askedForAll = false;
+  const auto askedUpTo = [&](std::uint64_t end) {
+    if (end < size) {
+      ::posix_fadvise(fd, static_cast<off_t>(end),
+                      static_cast<off_t>(std::min<std::uint64_t>(kWindowSize, size - end)),
+                      POSIX_FADV_WILLNEED);
+    } else if (!askedForAll) {
+      askedForAll = true;
+      if (onLastWindow_) onLastWindow_();
+    }
+  };
   while (offset < size) {
-    const std::size_t length =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, size - offset));
+    // A hole of a sparse file is known to read as zeros: folding those in costs no
+    // disk read, no page cache and no mapping.
+    const TFileExtent extent = NextExtent(fd, offset, size);
+    if (extent.hole) {
+      askedUpTo(extent.end);
+      if (!HashZeros(extent.end - offset, running, abort)) return TMapped::Aborted;
+      offset = extent.end;
+      continue;
+    }
+    const std::size_t length = static_cast<std::size_t>(std::min(extent.end - offset, kWindowSize));
     const TReadMapping window(fd, offset, length);
     if (!window.Valid()) return TMapped::Unmappable;
     // Only one window is mapped; the next one is asked of the disk while this one is
     // hashed, so that a cold file is read as fast as the disk goes.
-    const std::uint64_t next = offset + length;
-    if (next < size) {
-      ::posix_fadvise(fd, static_cast<off_t>(next),
-                      static_cast<off_t>(std::min<std::uint64_t>(kWindowSize, size - next)),
-                      POSIX_FADV_WILLNEED);
-    } else if (onLastWindow_) {
-      onLastWindow_();
-    }
+    askedUpTo(offset + length);
     for (std::size_t done = 0; done < length;) {
       if (abort && abort->load(std::memory_order_relaxed)) return TMapped::Aborted;
       const std::size_t part = std::min(blockSize_, length - done);
@@ -171,9 +207,24 @@ TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
       done += part;
       Count(part);
     }
-    offset = next;
+    offset += length;
   }
   return TMapped::Done;
+}
+
+bool TFileCRCReader::HashZeros(std::uint64_t count, std::uint32_t& running,
+                               const std::atomic<bool>* abort) {
+  static constexpr std::array<unsigned char, 64 * 1024> kZeros{};
+  while (count > 0) {
+    if (abort && abort->load(std::memory_order_relaxed)) return false;
+    const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, count));
+    for (std::size_t done = 0; done < part; done += kZeros.size()) {
+      running = UpdateCRC32(running, kZeros.data(), std::min(kZeros.size(), part - done));
+    }
+    count -= part;
+    Count(part);
+  }
+  return true;
 }
 
 TCRCStatus TFileCRCReader::HashRead(int fd, std::uint64_t size, std::uint32_t& running,

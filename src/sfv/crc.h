@@ -88,6 +88,8 @@ class TFileCRCReader {
 
   TMapped HashMapped(int fd, std::uint64_t size, std::uint32_t& running, std::uint64_t& offset,
                      const std::atomic<bool>* abort);
+  // Folds count zero bytes in; false when aborted.
+  bool HashZeros(std::uint64_t count, std::uint32_t& running, const std::atomic<bool>* abort);
   TCRCStatus HashRead(int fd, std::uint64_t size, std::uint32_t& running, std::uint64_t offset,
                       const std::atomic<bool>* abort);
   void Count(std::size_t bytes) const {

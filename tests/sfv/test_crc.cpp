@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -227,6 +228,52 @@ TEST_P(MappedFileCRC, EveryByteCountsOnce) {
   ASSERT_EQ(reader.Compute(path, crc), TCRCStatus::OK);
   EXPECT_EQ(crc, UpdateCRC32(0xFFFFFFFFu, data.data(), data.size()) ^ 0xFFFFFFFFu);
   EXPECT_EQ(bytes.load(), data.size());
+}
+
+// A sparse file: data written at some offsets, holes between them and up to its size.
+struct TSparseCase {
+  const char* what;
+  std::vector<std::pair<std::uint64_t, std::size_t>> pieces;  // offset, length
+  std::uint64_t size;
+};
+
+class SparseFileCRC : public ::testing::TestWithParam<TSparseCase> {};
+
+constexpr std::uint64_t kMiB = 1 << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SparseFileCRC,
+    ::testing::Values(TSparseCase{"hole_between", {{0, kMiB}, {20 * kMiB + 100, kMiB + 5}}, 0},
+                      TSparseCase{"hole_first", {{9 * kMiB + 4095, 100}}, 0},
+                      TSparseCase{"hole_last", {{0, 3 * kMiB + 1}}, 17 * kMiB + 3}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_P(SparseFileCRC, HolesReadAsZeros) {
+  TTempTree tree;
+  const std::string path = tree.Write("sparse.bin", "");
+  std::string expected;
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  unsigned seed = 1;
+  for (const auto& [offset, length] : GetParam().pieces) {
+    const std::string piece = RandomBytes(length, ++seed);
+    ASSERT_EQ(::pwrite(fd, piece.data(), length, static_cast<off_t>(offset)),
+              static_cast<ssize_t>(length));
+    expected.resize(std::max<std::size_t>(expected.size(), offset + length), '\0');
+    expected.replace(offset, length, piece);
+  }
+  if (GetParam().size > expected.size()) {
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(GetParam().size)), 0);
+    expected.resize(GetParam().size, '\0');
+  }
+  ::close(fd);
+  std::atomic<std::uint64_t> bytes{0};
+  TFileCRCReader reader(65536);
+  reader.SetByteCounter(&bytes);
+  std::uint32_t crc = 0;
+  ASSERT_EQ(reader.Compute(path, crc), TCRCStatus::OK);
+  EXPECT_EQ(crc, UpdateCRC32(0xFFFFFFFFu, expected.data(), expected.size()) ^ 0xFFFFFFFFu);
+  EXPECT_EQ(bytes.load(), expected.size());
 }
 
 // A file that another program changes while its last window is hashed: the hook
