@@ -69,7 +69,7 @@ TFileExtent NextExtent(int fd, std::uint64_t offset, std::uint64_t size) {
   if (hole < 0) return {size, false};
   const std::uint64_t holeStart =
       (static_cast<std::uint64_t>(hole) + kPageSize - 1) / kPageSize * kPageSize;
-  return {std::clamp(holeStart, offset + kPageSize, size), false};
+  return {std::min(size, std::max(holeStart, offset + kPageSize)), false};
 }
 
 void FoldCRC(const unsigned char* data, std::size_t length, void* crc) {
@@ -121,7 +121,9 @@ TCRCStatus TFileCRCReader::Compute(const std::string& fileName, std::uint32_t& c
                                    const std::atomic<bool>* abort, std::int64_t knownSize) {
   const TFileDescriptor file(OpenForCRC(fileName));
   if (file.Get() < 0) return TCRCStatus::Failed;
-  if (knownSize < 0) {
+  // A file to be mapped needs the size it has now, not the one a search saw a
+  // moment ago: a mapping trusts it.
+  if (knownSize < 0 || static_cast<std::uint64_t>(knownSize) >= kMapThreshold) {
     // Regular files only: a folder, a FIFO or a device has no CRC to give.
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return TCRCStatus::Failed;
@@ -135,11 +137,7 @@ TCRCStatus TFileCRCReader::ComputeOpen(int fd, std::uint64_t size, std::uint32_t
   std::uint32_t running = 0xFFFFFFFFu;
   std::uint64_t offset = 0;
   if (size >= kMapThreshold) {
-    // The size the mapping may trust is the one the file has now, not the one a
-    // search saw some time ago.
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return TCRCStatus::Failed;
-    size = static_cast<std::uint64_t>(info.st_size);
     switch (HashMapped(fd, size, running, offset, abort)) {
       case TMapped::Failed:
         return TCRCStatus::Failed;
@@ -169,8 +167,12 @@ TCRCStatus TFileCRCReader::ComputeOpen(int fd, std::uint64_t size, std::uint32_t
 TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
                                                    std::uint32_t& running, std::uint64_t& offset,
                                                    const std::atomic<bool>* abort) {
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  RequestStart(fd);
+  if (size > kWindowSize) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Most files have no hole at all: one question then spares one per window.
+  const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+  const std::uint64_t firstHole = hole < 0 || static_cast<std::uint64_t>(hole) >= size
+                                      ? size
+                                      : static_cast<std::uint64_t>(hole) / kPageSize * kPageSize;
   bool askedForAll = false;
   const auto askedUpTo = [&](std::uint64_t end) {
     if (end < size) {
@@ -185,7 +187,8 @@ TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
   while (offset < size) {
     // A hole of a sparse file is known to read as zeros: folding those in costs no
     // disk read, no page cache and no mapping.
-    const TFileExtent extent = NextExtent(fd, offset, size);
+    const TFileExtent extent =
+        offset < firstHole ? TFileExtent{firstHole, false} : NextExtent(fd, offset, size);
     if (extent.hole) {
       askedUpTo(extent.end);
       if (!HashZeros(extent.end - offset, running, abort)) return TMapped::Aborted;

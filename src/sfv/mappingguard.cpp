@@ -57,7 +57,10 @@ void InstallOnce() {
   static const bool installed = [] {
     struct sigaction action {};
     action.sa_sigaction = OnBusError;
-    action.sa_flags = SA_SIGINFO;
+    // Not blocked while handled: a jump out of the handler then leaves the thread's
+    // signal mask as it was, without the system call that saving it would cost on
+    // every guarded read.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     return ::sigaction(SIGBUS, &action, &PreviousAction()) == 0;
   }();
@@ -70,9 +73,7 @@ bool ReadMappedGuarded(const unsigned char* data, std::size_t length, TMappedRea
                        void* context) {
   InstallOnce();
   sigjmp_buf jump;
-  // Saving the signal mask restores it on the way back: SIGBUS is blocked while its
-  // handler runs, and a thread left with it blocked would die at its next fault.
-  if (sigsetjmp(jump, 1) != 0) {
+  if (sigsetjmp(jump, 0) != 0) {
     tGuardedRead.jump = nullptr;
     return false;
   }
