@@ -116,7 +116,7 @@ report_set() { # name bytes
     local label=$tool
     case $tool in
       cat2) label="cat, two at once" ;;
-      ref) label="mapped reference, 2 threads" ;;
+      ref) label="mapped ref., 2 threads" ;;
       cold.cat) label="cat, cold cache" ;;
       cold.verify) label="checkwell-verify, cold" ;;
       j1) label="checkwell-verify --jobs 1" ;;

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -30,9 +32,13 @@ std::uint32_t BytewiseCRC(const std::string& bytes) {
 }
 
 std::string RandomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
+  std::mt19937_64 gen(seed);
   std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen());
+  // Eight bytes a draw: the mapped cases need files of many megabytes.
+  for (std::size_t i = 0; i < n; i += 8) {
+    const std::uint64_t word = gen();
+    std::memcpy(s.data() + i, &word, std::min<std::size_t>(8, n - i));
+  }
   return s;
 }
 
