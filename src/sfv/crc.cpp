@@ -1,6 +1,7 @@
 #include "sfv/crc.h"
 
 #include "sfv/mappingguard.h"
+#include "sfv/pagepopulator.h"
 
 #include <isa-l/crc.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -31,22 +33,35 @@ TFileDescriptor OpenForCRCAt(int folderFd, const char* name) {
 // One read-only window of a file, mapped for as long as it lives.
 class TReadMapping {
  public:
+  TReadMapping() = default;
   TReadMapping(int fd, std::uint64_t offset, std::size_t length) : length_(length) {
     void* data = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(offset));
     if (data != MAP_FAILED) data_ = static_cast<const unsigned char*>(data);
   }
-  ~TReadMapping() {
-    if (data_) ::munmap(const_cast<unsigned char*>(data_), length_);
+  ~TReadMapping() { Unmap(); }
+  TReadMapping(TReadMapping&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), length_(other.length_) {}
+  TReadMapping& operator=(TReadMapping&& other) noexcept {
+    if (this != &other) {
+      Unmap();
+      data_ = std::exchange(other.data_, nullptr);
+      length_ = other.length_;
+    }
+    return *this;
   }
-  TReadMapping(const TReadMapping&) = delete;
-  TReadMapping& operator=(const TReadMapping&) = delete;
 
   bool Valid() const { return data_ != nullptr; }
   const unsigned char* Data() const { return data_; }
+  std::size_t Length() const { return length_; }
 
  private:
+  void Unmap() {
+    if (data_) ::munmap(const_cast<unsigned char*>(data_), length_);
+    data_ = nullptr;
+  }
+
   const unsigned char* data_ = nullptr;
-  std::size_t length_;
+  std::size_t length_ = 0;
 };
 
 constexpr std::uint64_t kPageSize = 4096;
@@ -76,6 +91,56 @@ void FoldCRC(const unsigned char* data, std::size_t length, void* crc) {
   auto& running = *static_cast<std::uint32_t*>(crc);
   running = UpdateCRC32(running, data, length);
 }
+
+// One step of a mapped hash: a hole, or a mapped window whose pages the populator
+// may be building meanwhile; it stops the populator before the mapping goes.
+class TPlannedWindow {
+ public:
+  TPlannedWindow() = default;
+  // A hole.
+  TPlannedWindow(std::uint64_t begin, std::uint64_t end) : begin_(begin), end_(end) {}
+  TPlannedWindow(std::uint64_t begin, TReadMapping mapping)
+      : begin_(begin), end_(begin + mapping.Length()), mapping_(std::move(mapping)), hole_(false) {}
+  ~TPlannedWindow() { StopPopulating(); }
+  TPlannedWindow(TPlannedWindow&& other) noexcept
+      : begin_(other.begin_),
+        end_(other.end_),
+        mapping_(std::move(other.mapping_)),
+        hole_(other.hole_),
+        populator_(std::exchange(other.populator_, nullptr)) {}
+  TPlannedWindow& operator=(TPlannedWindow&& other) noexcept {
+    if (this != &other) {
+      StopPopulating();
+      begin_ = other.begin_;
+      end_ = other.end_;
+      mapping_ = std::move(other.mapping_);
+      hole_ = other.hole_;
+      populator_ = std::exchange(other.populator_, nullptr);
+    }
+    return *this;
+  }
+
+  std::uint64_t Begin() const { return begin_; }
+  std::uint64_t End() const { return end_; }
+  bool Hole() const { return hole_; }
+  const TReadMapping& Mapping() const { return mapping_; }
+
+  void Populate(TPagePopulator& populator) {
+    if (hole_ || !mapping_.Valid()) return;
+    populator.Populate(mapping_.Data(), mapping_.Length());
+    populator_ = &populator;
+  }
+  void StopPopulating() {
+    if (populator_) std::exchange(populator_, nullptr)->Finish(true);
+  }
+
+ private:
+  std::uint64_t begin_ = 0;
+  std::uint64_t end_ = 0;
+  TReadMapping mapping_;
+  bool hole_ = true;
+  TPagePopulator* populator_ = nullptr;  // set while it builds this window's pages
+};
 
 }  // namespace
 
@@ -167,50 +232,57 @@ TCRCStatus TFileCRCReader::ComputeOpen(int fd, std::uint64_t size, std::uint32_t
 TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
                                                    std::uint32_t& running, std::uint64_t& offset,
                                                    const std::atomic<bool>* abort) {
-  if (size > kWindowSize) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  const bool severalWindows = size > kWindowSize;
+  if (severalWindows) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   // Most files have no hole at all: one question then spares one per window.
   const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
   const std::uint64_t firstHole = hole < 0 || static_cast<std::uint64_t>(hole) >= size
                                       ? size
                                       : static_cast<std::uint64_t>(hole) / kPageSize * kPageSize;
-  bool askedForAll = false;
-  const auto askedUpTo = [&](std::uint64_t end) {
-    if (end < size) {
-      ::posix_fadvise(fd, static_cast<off_t>(end),
-                      static_cast<off_t>(std::min<std::uint64_t>(kWindowSize, size - end)),
-                      POSIX_FADV_WILLNEED);
-    } else if (!askedForAll) {
-      askedForAll = true;
-      if (onLastWindow_) onLastWindow_();
-    }
-  };
-  while (offset < size) {
-    // A hole of a sparse file is known to read as zeros: folding those in costs no
-    // disk read, no page cache and no mapping.
+  // A hole of a sparse file is known to read as zeros: folding those in costs no
+  // disk read, no page cache and no mapping.
+  const auto plan = [&](std::uint64_t begin) {
     const TFileExtent extent =
-        offset < firstHole ? TFileExtent{firstHole, false} : NextExtent(fd, offset, size);
-    if (extent.hole) {
-      askedUpTo(extent.end);
-      if (!HashZeros(extent.end - offset, running, abort)) return TMapped::Aborted;
-      offset = extent.end;
-      continue;
-    }
-    const std::size_t length = static_cast<std::size_t>(std::min(extent.end - offset, kWindowSize));
-    const TReadMapping window(fd, offset, length);
-    if (!window.Valid()) return TMapped::Unmappable;
-    // Only one window is mapped; the next one is asked of the disk while this one is
-    // hashed, so that a cold file is read as fast as the disk goes.
-    askedUpTo(offset + length);
-    for (std::size_t done = 0; done < length;) {
-      if (abort && abort->load(std::memory_order_relaxed)) return TMapped::Aborted;
-      const std::size_t part = std::min(blockSize_, length - done);
-      if (!ReadMappedGuarded(window.Data() + done, part, &FoldCRC, &running)) {
-        return TMapped::Failed;
+        begin < firstHole ? TFileExtent{firstHole, false} : NextExtent(fd, begin, size);
+    if (extent.hole) return TPlannedWindow(begin, extent.end);
+    const auto length = static_cast<std::size_t>(std::min(extent.end - begin, kWindowSize));
+    return TPlannedWindow(begin, TReadMapping(fd, begin, length));
+  };
+
+  // Two windows are mapped: the one hashed, and the next one, which is asked of the
+  // disk and has its pages built meanwhile, so that the hash never waits for either.
+  TPlannedWindow current = plan(offset);
+  while (offset < size) {
+    TPlannedWindow next;
+    if (current.End() < size) {
+      next = plan(current.End());
+      if (severalWindows) {
+        current.StopPopulating();
+        if (!populator_) populator_ = std::make_unique<TPagePopulator>();
+        next.Populate(*populator_);
       }
-      done += part;
-      Count(part);
+      ::posix_fadvise(fd, static_cast<off_t>(next.Begin()),
+                      static_cast<off_t>(next.End() - next.Begin()), POSIX_FADV_WILLNEED);
+    } else if (onLastWindow_) {
+      onLastWindow_();
     }
-    offset += length;
+    if (current.Hole()) {
+      if (!HashZeros(current.End() - offset, running, abort)) return TMapped::Aborted;
+    } else if (!current.Mapping().Valid()) {
+      return TMapped::Unmappable;
+    } else {
+      const unsigned char* data = current.Mapping().Data();
+      const std::size_t length = current.Mapping().Length();
+      for (std::size_t done = 0; done < length;) {
+        if (abort && abort->load(std::memory_order_relaxed)) return TMapped::Aborted;
+        const std::size_t part = std::min(blockSize_, length - done);
+        if (!ReadMappedGuarded(data + done, part, &FoldCRC, &running)) return TMapped::Failed;
+        done += part;
+        Count(part);
+      }
+    }
+    offset = current.End();
+    current = std::move(next);
   }
   return TMapped::Done;
 }

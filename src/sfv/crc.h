@@ -33,6 +33,8 @@ std::uint32_t UpdateCRC32(std::uint32_t crc, const void* buffer, std::size_t len
 // The CRC as SFV files list it: eight upper-case hexadecimal digits.
 std::string CRCToText(std::uint32_t crc);
 
+class TPagePopulator;
+
 enum class TCRCStatus : std::uint8_t { OK, Failed, Aborted };
 
 // Computes whole-file CRCs with flat memory however large the file. A large regular
@@ -105,6 +107,7 @@ class TFileCRCReader {
   std::unique_ptr<unsigned char, TFreeAligned> buffer_;
   std::atomic<std::uint64_t>* bytes_ = nullptr;
   std::function<void()> onLastWindow_;
+  std::unique_ptr<TPagePopulator> populator_;  // made for the first file of several windows
 };
 
 // Opens a file read-only for hashing; the result holds -1 when it cannot. Opening never blocks (a

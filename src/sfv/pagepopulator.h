@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+
+// Builds the page tables of one mapped range at a time on a thread of its own, so
+// that the thread hashing a file's current window does not stop at a page fault
+// every few pages of its next one: from the page cache, those faults cost a third
+// of the hashing thread's time. From a cold disk the same thread waits for the
+// reads instead of the hashing one. The thread starts with the first range and
+// lives as long as its owner. For one caller thread.
+class TPagePopulator {
+ public:
+  TPagePopulator() = default;
+  ~TPagePopulator();
+  TPagePopulator(const TPagePopulator&) = delete;
+  TPagePopulator& operator=(const TPagePopulator&) = delete;
+
+  // Starts on [data, data + length), a read-only mapping of a file, after the
+  // range given before (which Finish must have ended). Does nothing where no
+  // thread can be started.
+  void Populate(const unsigned char* data, std::size_t length);
+  // Returns once the range is done, or given up on when stop; call it before the
+  // range is unmapped.
+  void Finish(bool stop);
+
+ private:
+  void Run();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const unsigned char* data_ = nullptr;  // the range being populated, while busy_
+  std::size_t length_ = 0;
+  bool busy_ = false;
+  bool quit_ = false;
+  bool failedToStart_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;  // last: it uses everything above
+};
