@@ -131,7 +131,7 @@ class TPlannedWindow {
     populator_ = &populator;
   }
   void StopPopulating() {
-    if (populator_) std::exchange(populator_, nullptr)->Finish(true);
+    if (populator_) std::exchange(populator_, nullptr)->Stop();
   }
 
  private:

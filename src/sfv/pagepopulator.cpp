@@ -42,9 +42,9 @@ void TPagePopulator::Populate(const unsigned char* data, std::size_t length) {
   wake_.notify_one();
 }
 
-void TPagePopulator::Finish(bool stop) {
+void TPagePopulator::Stop() {
   if (!thread_.joinable()) return;
-  if (stop) stop_ = true;
+  stop_ = true;
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return !busy_; });
   stop_ = false;

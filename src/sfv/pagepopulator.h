@@ -19,13 +19,12 @@ class TPagePopulator {
   TPagePopulator(const TPagePopulator&) = delete;
   TPagePopulator& operator=(const TPagePopulator&) = delete;
 
-  // Starts on [data, data + length), a read-only mapping of a file, after the
-  // range given before (which Finish must have ended). Does nothing where no
-  // thread can be started.
+  // Starts on [data, data + length), a read-only mapping of a file, once the
+  // range given before was stopped. Does nothing where no thread can be started.
   void Populate(const unsigned char* data, std::size_t length);
-  // Returns once the range is done, or given up on when stop; call it before the
-  // range is unmapped.
-  void Finish(bool stop);
+  // Gives the range up, within a step of a megabyte, and returns once the thread
+  // has let go of it: call it before the range is unmapped.
+  void Stop();
 
  private:
   void Run();
