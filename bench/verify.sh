@@ -68,11 +68,13 @@ at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 
 now() { date +%s.%N; }
 
-# Median wall time of a command over $runs runs (it runs in the set's folder).
+# Median wall time of a command over $runs runs (it runs in the set's folder);
+# $before_each, when set, runs untimed before each.
 median_time() { # folder command...
   local folder=$1; shift
   local times=()
   for ((r = 0; r < runs; r++)); do
+    ${before_each:-}
     local start end
     start=$(now)
     (cd "$folder" && "$@") >/dev/null 2>&1 || { echo "FAILED: $*" >&2; return 1; }
@@ -136,22 +138,15 @@ report_set() { # name bytes
 }
 
 status=0
-check() { # description value minimum
-  if at_least "$2" "$3"; then
-    printf 'PASS  %s: %.2f (target >= %s)\n' "$1" "$2" "$3"
-  else
-    printf 'FAIL  %s: %.2f (target >= %s)\n' "$1" "$2" "$3"
-    status=1
-  fi
+# A figure against its target; a failed one fails the benchmark.
+check_against() { # description value target relation(>= or <=)
+  local met
+  if [ "$4" = ">=" ]; then at_least "$2" "$3" && met=1 || met=0; else at_least "$3" "$2" && met=1 || met=0; fi
+  printf '%s  %s: %.2f (target %s %s)\n' "$([ $met = 1 ] && echo PASS || echo FAIL)" "$1" "$2" "$4" "$3"
+  [ $met = 1 ] || status=1
 }
-check_at_most() { # description value maximum
-  if at_least "$3" "$2"; then
-    printf 'PASS  %s: %.2f (target <= %s)\n' "$1" "$2" "$3"
-  else
-    printf 'FAIL  %s: %.2f (target <= %s)\n' "$1" "$2" "$3"
-    status=1
-  fi
-}
+check() { check_against "$1" "$2" "$3" ">="; }          # description value minimum
+check_at_most() { check_against "$1" "$2" "$3" "<="; }  # description value maximum
 
 # Peak resident size in KiB of a verification in the folder.
 peak_kib() { # folder arguments...
@@ -165,19 +160,9 @@ peak_kib() { # folder arguments...
 can_drop_caches() { [ "$(id -u)" -eq 0 ] && [ -w /proc/sys/vm/drop_caches ]; }
 drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
 
-# Median wall time over $cold_runs runs of a command that starts on an empty cache.
+# The same, from an empty page cache each time, over $cold_runs runs.
 cold_median_time() { # folder command...
-  local folder=$1; shift
-  local times=()
-  for ((r = 0; r < cold_runs; r++)); do
-    drop_caches
-    local start end
-    start=$(now)
-    (cd "$folder" && "$@") >/dev/null 2>&1 || { echo "FAILED: $*" >&2; return 1; }
-    end=$(now)
-    times+=("$(calc "$end - $start")")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+  runs=$cold_runs before_each=drop_caches median_time "$@"
 }
 
 # Both programs' verdict per file, as "name OK" or "name BAD", sorted.

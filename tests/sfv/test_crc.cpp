@@ -205,6 +205,17 @@ TEST(FileCRC32, AbortStopsInsideAFile) {
   EXPECT_LT(bytes.load(), 64ULL << 30);
 }
 
+// The file's CRC, and the bytes counted on the way, are those of content.
+void ExpectHashedAs(const std::string& path, const std::string& content, std::size_t block) {
+  std::atomic<std::uint64_t> bytes{0};
+  TFileCRCReader reader(block);
+  reader.SetByteCounter(&bytes);
+  std::uint32_t crc = 0;
+  ASSERT_EQ(reader.Compute(path, crc), TCRCStatus::OK);
+  EXPECT_EQ(crc, UpdateCRC32(0xFFFFFFFFu, content.data(), content.size()) ^ 0xFFFFFFFFu);
+  EXPECT_EQ(bytes.load(), content.size());
+}
+
 struct TMappedSizeCase {
   std::uint64_t size;
   std::size_t block;
@@ -227,13 +238,7 @@ TEST_P(MappedFileCRC, EveryByteCountsOnce) {
   TTempTree tree;
   const std::string data = RandomBytes(GetParam().size, 5);
   const std::string path = tree.Write("data.bin", data);
-  std::atomic<std::uint64_t> bytes{0};
-  TFileCRCReader reader(GetParam().block);
-  reader.SetByteCounter(&bytes);
-  std::uint32_t crc = 0;
-  ASSERT_EQ(reader.Compute(path, crc), TCRCStatus::OK);
-  EXPECT_EQ(crc, UpdateCRC32(0xFFFFFFFFu, data.data(), data.size()) ^ 0xFFFFFFFFu);
-  EXPECT_EQ(bytes.load(), data.size());
+  ExpectHashedAs(path, data, GetParam().block);
 }
 
 // A sparse file: data written at some offsets, holes between them and up to its size.
@@ -273,13 +278,7 @@ TEST_P(SparseFileCRC, HolesReadAsZeros) {
     expected.resize(GetParam().size, '\0');
   }
   ::close(fd);
-  std::atomic<std::uint64_t> bytes{0};
-  TFileCRCReader reader(65536);
-  reader.SetByteCounter(&bytes);
-  std::uint32_t crc = 0;
-  ASSERT_EQ(reader.Compute(path, crc), TCRCStatus::OK);
-  EXPECT_EQ(crc, UpdateCRC32(0xFFFFFFFFu, expected.data(), expected.size()) ^ 0xFFFFFFFFu);
-  EXPECT_EQ(bytes.load(), expected.size());
+  ExpectHashedAs(path, expected, 65536);
 }
 
 // A file that another program changes while its last window is hashed: the hook
