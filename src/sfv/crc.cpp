@@ -53,6 +53,8 @@ class TReadMapping {
   bool Valid() const { return data_ != nullptr; }
   const unsigned char* Data() const { return data_; }
   std::size_t Length() const { return length_; }
+  // Hands the mapping over to someone who unmaps it.
+  void Release() { data_ = nullptr; }
 
  private:
   void Unmap() {
@@ -129,6 +131,13 @@ class TPlannedWindow {
     if (hole_ || !mapping_.Valid()) return;
     populator.Populate(mapping_.Data(), mapping_.Length());
     populator_ = &populator;
+  }
+  // Lets the populator unmap the window, once the hash is done with it.
+  void Retire(TPagePopulator& populator) {
+    StopPopulating();
+    if (mapping_.Valid() && populator.Retire(mapping_.Data(), mapping_.Length())) {
+      mapping_.Release();
+    }
   }
   void StopPopulating() {
     if (populator_) std::exchange(populator_, nullptr)->Stop();
@@ -282,6 +291,7 @@ TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
       }
     }
     offset = current.End();
+    if (populator_) current.Retire(*populator_);
     current = std::move(next);
   }
   return TMapped::Done;

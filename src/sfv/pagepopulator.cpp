@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -50,17 +51,40 @@ void TPagePopulator::Stop() {
   stop_ = false;
 }
 
+bool TPagePopulator::Retire(const unsigned char* data, std::size_t length) {
+  if (!thread_.joinable()) return false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (retiredCount_ == retired_.size()) return false;
+    retired_[retiredCount_++] = {data, length};
+  }
+  wake_.notify_one();
+  return true;
+}
+
 void TPagePopulator::Run() {
   for (;;) {
+    decltype(retired_) retired{};
+    std::size_t retiredCount = 0;
     const unsigned char* data = nullptr;
     std::size_t length = 0;
+    bool quit = false;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return quit_ || busy_; });
-      if (quit_) return;
-      data = data_;
-      length = length_;
+      wake_.wait(lock, [this] { return quit_ || busy_ || retiredCount_ > 0; });
+      retired = retired_;
+      retiredCount = std::exchange(retiredCount_, 0);
+      quit = quit_;
+      if (busy_) {
+        data = data_;
+        length = length_;
+      }
     }
+    for (std::size_t i = 0; i < retiredCount; ++i) {
+      ::munmap(const_cast<unsigned char*>(retired[i].first), retired[i].second);
+    }
+    if (quit) return;
+    if (data == nullptr) continue;
 #ifdef MADV_POPULATE_READ
     // A page that the file lost meanwhile ends this with an error, not a signal:
     // only the hashing thread meets the fault, where it is guarded.
@@ -70,7 +94,6 @@ void TPagePopulator::Run() {
       done += part;
     }
 #else
-    (void)data;
     (void)length;
 #endif
     {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 // Builds the page tables of one mapped range at a time on a thread of its own, so
 // that the thread hashing a file's current window does not stop at a page fault
@@ -25,6 +27,10 @@ class TPagePopulator {
   // Gives the range up, within a step of a megabyte, and returns once the thread
   // has let go of it: call it before the range is unmapped.
   void Stop();
+  // Takes over a mapped range the caller is done with and unmaps it, so that the
+  // hashing thread does not wait while its page tables are torn down. False where
+  // it cannot (no thread, or two ranges still waiting): the caller unmaps it.
+  bool Retire(const unsigned char* data, std::size_t length);
 
  private:
   void Run();
@@ -35,6 +41,8 @@ class TPagePopulator {
   const unsigned char* data_ = nullptr;  // the range being populated, while busy_
   std::size_t length_ = 0;
   bool busy_ = false;
+  std::array<std::pair<const unsigned char*, std::size_t>, 2> retired_{};
+  std::size_t retiredCount_ = 0;
   bool quit_ = false;
   bool failedToStart_ = false;
   std::atomic<bool> stop_{false};
