@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -239,6 +240,45 @@ TEST_P(MappedFileCRC, EveryByteCountsOnce) {
   const std::string data = RandomBytes(GetParam().size, 5);
   const std::string path = tree.Write("data.bin", data);
   ExpectHashedAs(path, data, GetParam().block);
+}
+
+// How many mappings of the process show the file.
+int MappingsOf(const std::string& path) {
+  std::ifstream maps("/proc/self/maps");
+  int count = 0;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.size() >= path.size() &&
+        line.compare(line.size() - path.size(), path.size(), path) == 0) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// However long the file, a reader keeps a few windows mapped, and none once it is
+// gone, whether the hash ran to its end or was stopped.
+TEST(MappedWindows, AFewAreMappedAndNoneAfterTheReader) {
+  TTempTree tree;
+  const std::string path =
+      tree.Write("long.bin", RandomBytes(6 * TFileCRCReader::kWindowSize + 12345, 4));
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "to the end");
+    std::atomic<bool> abort{false};
+    int mappedAtTheEnd = -1;
+    {
+      TFileCRCReader reader;
+      reader.SetOnLastWindow([&] {
+        mappedAtTheEnd = MappingsOf(path);
+        abort = stop;
+      });
+      std::uint32_t crc = 0;
+      EXPECT_EQ(reader.Compute(path, crc, &abort), stop ? TCRCStatus::Aborted : TCRCStatus::OK);
+    }
+    // The window hashed, the last one, and those done with but not yet unmapped.
+    EXPECT_GE(mappedAtTheEnd, 1);
+    EXPECT_LE(mappedAtTheEnd, 4);
+    EXPECT_EQ(MappingsOf(path), 0);
+  }
 }
 
 // A sparse file: data written at some offsets, holes between them and up to its size.
