@@ -95,7 +95,8 @@ void FoldCRC(const unsigned char* data, std::size_t length, void* crc) {
 }
 
 // One step of a mapped hash: a hole, or a mapped window whose pages the populator
-// may be building meanwhile; it stops the populator before the mapping goes.
+// may be building meanwhile; the populator unmaps it, or has let go of it before
+// the window does.
 class TPlannedWindow {
  public:
   TPlannedWindow() = default;
@@ -103,7 +104,7 @@ class TPlannedWindow {
   TPlannedWindow(std::uint64_t begin, std::uint64_t end) : begin_(begin), end_(end) {}
   TPlannedWindow(std::uint64_t begin, TReadMapping mapping)
       : begin_(begin), end_(begin + mapping.Length()), mapping_(std::move(mapping)), hole_(false) {}
-  ~TPlannedWindow() { StopPopulating(); }
+  ~TPlannedWindow() { Retire(populator_); }
   TPlannedWindow(TPlannedWindow&& other) noexcept
       : begin_(other.begin_),
         end_(other.end_),
@@ -112,7 +113,7 @@ class TPlannedWindow {
         populator_(std::exchange(other.populator_, nullptr)) {}
   TPlannedWindow& operator=(TPlannedWindow&& other) noexcept {
     if (this != &other) {
-      StopPopulating();
+      Retire(populator_);
       begin_ = other.begin_;
       end_ = other.end_;
       mapping_ = std::move(other.mapping_);
@@ -132,15 +133,14 @@ class TPlannedWindow {
     populator.Populate(mapping_.Data(), mapping_.Length());
     populator_ = &populator;
   }
-  // Lets the populator unmap the window, once the hash is done with it.
-  void Retire(TPagePopulator& populator) {
-    StopPopulating();
-    if (mapping_.Valid() && populator.Retire(mapping_.Data(), mapping_.Length())) {
+  // Done with: the populator (if any) unmaps the window, else it is unmapped here,
+  // where the populator has let go of it.
+  void Retire(TPagePopulator* populator) {
+    if (mapping_.Valid() && populator && populator->Retire(mapping_.Data(), mapping_.Length())) {
       mapping_.Release();
     }
-  }
-  void StopPopulating() {
-    if (populator_) std::exchange(populator_, nullptr)->Stop();
+    populator_ = nullptr;
+    mapping_ = TReadMapping();
   }
 
  private:
@@ -266,7 +266,6 @@ TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
     if (current.End() < size) {
       next = plan(current.End());
       if (severalWindows) {
-        current.StopPopulating();
         if (!populator_) populator_ = std::make_unique<TPagePopulator>();
         next.Populate(*populator_);
       }
@@ -291,7 +290,7 @@ TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
       }
     }
     offset = current.End();
-    if (populator_) current.Retire(*populator_);
+    current.Retire(populator_.get());
     current = std::move(next);
   }
   return TMapped::Done;
