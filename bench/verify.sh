@@ -1,31 +1,42 @@
 #!/usr/bin/env bash
-# SFV verification speed of checkwell-verify against the page-cache read limit (cat)
-# and against the peers rhash and cksfv, all measured in this run on the same files:
-#   large set: 20 files of 100 MiB;  small set: 20000 files of 4 KiB.
+# SFV verification speed of checkwell-verify against the page-cache read limit (cat),
+# against a copy-free reference (bench_mapped_reference: maps each file and loads
+# one byte of every cache line, on two threads) and against the peers rhash and
+# cksfv, all measured in this run on the same files:
+#   large set: 8 files of 128 MiB;  small set: 20000 files of 4 KiB.
 # The files are read from the page cache (warmed first), so this measures the
 # program, not the disk. Each figure is the median of RUNS runs on the large set and
 # of SMALL_RUNS on the small one, whose runs are short enough for a single
 # scheduling hiccup to move a figure by several per cent.
-# Targets: large set  --jobs 1 >= 0.85 x cat,  --jobs 2 >= 1.6 x cat;
+# Targets: large set  --jobs 1 >= 1.3 x cat,  --jobs 2 >= 2.2 x cat and its time
+#                     <= 1.15 x the reference's;
+#                     peak resident size of --jobs 2 < 64 MiB;
+#                     from a cold cache (as root only: the caches are dropped before
+#                     each run) the default job count >= 0.95 x cat;
 #          small set  --jobs 2 >= 2.5 x rhash.
 # "cat, two at once" shows how far this machine lets two readers go together; the
-# --jobs 2 target assumes two otherwise idle cores.
+# --jobs 2 targets assume two otherwise idle cores.
 # Also checks that checkwell-verify and rhash agree on every file of the sets rhash
 # made, after one file of each set is damaged and one deleted.
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
 verify="$build/src/cli/checkwell-verify"
-runs=${RUNS:-5}
+reference="$build/bench/mapped-reference/bench_mapped_reference"
+runs=${RUNS:-7}
+cold_runs=${COLD_RUNS:-3}
 small_runs=${SMALL_RUNS:-15}
-large_count=${LARGE_COUNT:-20}
-large_mib=${LARGE_MIB:-100}
+large_count=${LARGE_COUNT:-8}
+large_mib=${LARGE_MIB:-128}
 small_count=${SMALL_COUNT:-20000}
 small_bytes=${SMALL_BYTES:-4096}
 
 if [ ! -x "$verify" ]; then
   echo "checkwell-verify is not built: $verify" >&2
   exit 1
+fi
+if [ ! -x "$reference" ]; then
+  cmake --build "$build" --target bench_mapped_reference
 fi
 have() { command -v "$1" >/dev/null 2>&1; }
 
@@ -57,11 +68,13 @@ at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 
 now() { date +%s.%N; }
 
-# Median wall time of a command over $runs runs (it runs in the set's folder).
+# Median wall time of a command over $runs runs (it runs in the set's folder);
+# $before_each, when set, runs untimed before each.
 median_time() { # folder command...
   local folder=$1; shift
   local times=()
   for ((r = 0; r < runs; r++)); do
+    ${before_each:-}
     local start end
     start=$(now)
     (cd "$folder" && "$@") >/dev/null 2>&1 || { echo "FAILED: $*" >&2; return 1; }
@@ -86,6 +99,9 @@ measure_set() { # name folder
   cat_files_in; cat_files_in  # warm the page cache
   seconds[$name.cat]=$(median_time "$folder" bash -c "$(declare -f cat_files); cat_files")
   seconds[$name.cat2]=$(median_time "$folder" bash -c "$(declare -f cat_files_twice); cat_files_twice")
+  if [ "$name" = large ]; then
+    seconds[$name.ref]=$(median_time "$folder" bash -c "$(printf '%q ' "$reference") 2 *.bin")
+  fi
   seconds[$name.j1]=$(median_time "$folder" "$verify" --jobs 1 -q set.sfv)
   seconds[$name.j2]=$(median_time "$folder" "$verify" --jobs 2 -q set.sfv)
   if have rhash; then seconds[$name.rhash]=$(median_time "$folder" rhash -c set.sfv); fi
@@ -96,12 +112,15 @@ report_set() { # name bytes
   local name=$1 bytes=$2
   local ref_cat=${seconds[$name.cat]} ref_rhash=${seconds[$name.rhash]:-}
   printf '%-28s %9s %9s %9s %9s\n' "$name ($((bytes >> 20)) MiB)" seconds "GB/s" "x cat" "x rhash"
-  for tool in cat cat2 j1 j2 rhash cksfv; do
+  for tool in cat cat2 ref j1 j2 rhash cksfv cold.cat cold.verify; do
     local t=${seconds[$name.$tool]:-}
     [ -n "$t" ] || continue
     local label=$tool
     case $tool in
       cat2) label="cat, two at once" ;;
+      ref) label="mapped ref., 2 threads" ;;
+      cold.cat) label="cat, cold cache" ;;
+      cold.verify) label="checkwell-verify, cold" ;;
       j1) label="checkwell-verify --jobs 1" ;;
       j2) label="checkwell-verify --jobs 2" ;;
       rhash) label="rhash -c" ;;
@@ -109,20 +128,41 @@ report_set() { # name bytes
     esac
     local gbps vs_cat vs_rhash="-"
     gbps=$(calc "$bytes / $t / 1000000000")
-    vs_cat=$(calc "$ref_cat / $t")
+    # Cold runs are set against cat on a cold cache too.
+    local base=$ref_cat
+    [[ $tool == cold.* ]] && base=${seconds[$name.cold.cat]}
+    vs_cat=$(calc "$base / $t")
     [ -n "$ref_rhash" ] && vs_rhash=$(printf '%.2f' "$(calc "$ref_rhash / $t")")
     printf '  %-26s %9.3f %9.2f %9.2f %9s\n' "$label" "$t" "$gbps" "$vs_cat" "$vs_rhash"
   done
 }
 
 status=0
-check() { # description value minimum
-  if at_least "$2" "$3"; then
-    printf 'PASS  %s: %.2f (target >= %s)\n' "$1" "$2" "$3"
-  else
-    printf 'FAIL  %s: %.2f (target >= %s)\n' "$1" "$2" "$3"
-    status=1
-  fi
+# A figure against its target; a failed one fails the benchmark.
+check_against() { # description value target relation(>= or <=)
+  local met
+  if [ "$4" = ">=" ]; then at_least "$2" "$3" && met=1 || met=0; else at_least "$3" "$2" && met=1 || met=0; fi
+  printf '%s  %s: %.2f (target %s %s)\n' "$([ $met = 1 ] && echo PASS || echo FAIL)" "$1" "$2" "$4" "$3"
+  [ $met = 1 ] || status=1
+}
+check() { check_against "$1" "$2" "$3" ">="; }          # description value minimum
+check_at_most() { check_against "$1" "$2" "$3" "<="; }  # description value maximum
+
+# Peak resident size in KiB of a verification in the folder.
+peak_kib() { # folder arguments...
+  local folder=$1; shift
+  (cd "$folder" && /usr/bin/time -f '%M' -o "$work/time.txt" "$verify" "$@" >/dev/null 2>&1) ||
+    { echo "FAILED: checkwell-verify $*" >&2; return 1; }
+  tail -n 1 "$work/time.txt"
+}
+
+# Whether this run may empty the page cache (root only).
+can_drop_caches() { [ "$(id -u)" -eq 0 ] && [ -w /proc/sys/vm/drop_caches ]; }
+drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
+
+# The same, from an empty page cache each time, over $cold_runs runs.
+cold_median_time() { # folder command...
+  runs=$cold_runs before_each=drop_caches median_time "$@"
 }
 
 # Both programs' verdict per file, as "name OK" or "name BAD", sorted.
@@ -166,12 +206,33 @@ echo "Timing (median of $runs runs, $small_runs on the small set; files in the p
 measure_set large "$work/large"
 runs=$small_runs measure_set small "$work/small"
 
+peak=""
+if [ -x /usr/bin/time ]; then peak=$(peak_kib "$work/large" --jobs 2 -q set.sfv); fi
+if can_drop_caches; then
+  echo "Timing from a cold cache (median of $cold_runs runs, the caches dropped before each) ..."
+  seconds[large.cold.cat]=$(cold_median_time "$work/large" bash -c "$(declare -f cat_files); cat_files")
+  seconds[large.cold.verify]=$(cold_median_time "$work/large" "$verify" -q set.sfv)
+fi
+
 echo
 report_set large "$large_bytes"
 report_set small "$small_bytes_total"
 echo
-check "large set, --jobs 1 speed / cat speed" "$(calc "${seconds[large.cat]} / ${seconds[large.j1]}")" 0.85
-check "large set, --jobs 2 speed / cat speed" "$(calc "${seconds[large.cat]} / ${seconds[large.j2]}")" 1.6
+check "large set, --jobs 1 speed / cat speed" "$(calc "${seconds[large.cat]} / ${seconds[large.j1]}")" 1.3
+check "large set, --jobs 2 speed / cat speed" "$(calc "${seconds[large.cat]} / ${seconds[large.j2]}")" 2.2
+check_at_most "large set, --jobs 2 time / mapped reference time" \
+  "$(calc "${seconds[large.j2]} / ${seconds[large.ref]}")" 1.15
+if [ -n "$peak" ]; then
+  check_at_most "large set, --jobs 2 peak resident size (MiB)" "$(calc "$peak / 1024")" 64
+else
+  echo "SKIP  GNU time (/usr/bin/time) is not installed: no peak resident size"
+fi
+if [ -n "${seconds[large.cold.verify]:-}" ]; then
+  check "large set from a cold cache, speed / cat speed" \
+    "$(calc "${seconds[large.cold.cat]} / ${seconds[large.cold.verify]}")" 0.95
+else
+  echo "SKIP  cold cache: only root may drop the page cache"
+fi
 if have rhash; then
   check "small set, --jobs 2 speed / rhash speed" \
     "$(calc "${seconds[small.rhash]} / ${seconds[small.j2]}")" 2.5

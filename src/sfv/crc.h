@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,15 +33,28 @@ std::uint32_t UpdateCRC32(std::uint32_t crc, const void* buffer, std::size_t len
 // The CRC as SFV files list it: eight upper-case hexadecimal digits.
 std::string CRCToText(std::uint32_t crc);
 
+class TPagePopulator;
+
 enum class TCRCStatus : std::uint8_t { OK, Failed, Aborted };
 
-// Computes whole-file CRCs through one reused, cache-sized buffer, so memory stays
-// flat however large the file. Not thread-safe: one reader per thread.
+// Computes whole-file CRCs with flat memory however large the file. A large regular
+// file is hashed where the page cache holds it, through a window mapped over a few
+// megabytes at a time, so that no byte is copied; a small one, or one that cannot be
+// mapped, is read into one reused, cache-sized buffer. Not thread-safe: one reader
+// per thread.
 class TFileCRCReader {
  public:
   // Half the L2 cache of today's processors: the block read is still there when it
   // is hashed, and from the page cache 1 MiB reads went 8% faster than 512 KiB ones.
+  // Mapped files are hashed in blocks of the same size between two abort checks.
   static constexpr std::size_t kDefaultBlockSize = 1024 * 1024;
+  // Files from this size on are mapped. Below it, the mapping's own system calls
+  // cost what the copy saves: from the page cache, files of 256 KiB were hashed 5%
+  // slower mapped than read, files of 512 KiB as fast, files of 1 MiB 15% faster.
+  static constexpr std::uint64_t kMapThreshold = 1024 * 1024;
+  // The mapped window: what one worker keeps resident of a file at any time, and
+  // how far ahead of the hashing the disk is asked to read.
+  static constexpr std::size_t kWindowSize = 8 * 1024 * 1024;
 
   explicit TFileCRCReader(std::size_t blockSize = kDefaultBlockSize);
   ~TFileCRCReader();
@@ -49,9 +63,16 @@ class TFileCRCReader {
 
   // Optional: every block read is added to counter (for progress displays).
   void SetByteCounter(std::atomic<std::uint64_t>* counter) { bytes_ = counter; }
+  // Optional: called during each mapped file once the disk has been asked for the
+  // whole of it; a caller with more files to hash asks for the next one's start
+  // there (RequestStart), so that a disk never idles between two files.
+  void SetOnLastWindow(std::function<void()> onLastWindow) {
+    onLastWindow_ = std::move(onLastWindow);
+  }
 
-  // Failed for anything that is not a readable regular file. When abort becomes
-  // true the read stops before the next block and the result is Aborted.
+  // Failed for anything that is not a readable regular file, and for a file that
+  // shrank while it was hashed. When abort becomes true the read stops before the
+  // next block and the result is Aborted.
   // knownSize >= 0 says a directory search has just seen a regular file of that
   // size, which spares a status call per file (it matters for many small files).
   TCRCStatus Compute(const std::string& fileName, std::uint32_t& crc,
@@ -61,7 +82,23 @@ class TFileCRCReader {
   TCRCStatus ComputeOpen(int fd, std::uint64_t size, std::uint32_t& crc,
                          const std::atomic<bool>* abort = nullptr);
 
+  // Asks the disk, without waiting, for the part of an open file that hashing it
+  // reads first.
+  static void RequestStart(int fd);
+
  private:
+  enum class TMapped : std::uint8_t { Done, Unmappable, Failed, Aborted };
+
+  TMapped HashMapped(int fd, std::uint64_t size, std::uint32_t& running, std::uint64_t& offset,
+                     const std::atomic<bool>* abort);
+  // Folds count zero bytes in; false when aborted.
+  bool HashZeros(std::uint64_t count, std::uint32_t& running, const std::atomic<bool>* abort);
+  TCRCStatus HashRead(int fd, std::uint64_t size, std::uint32_t& running, std::uint64_t offset,
+                      const std::atomic<bool>* abort);
+  void Count(std::size_t bytes) const {
+    if (bytes_) bytes_->fetch_add(bytes, std::memory_order_relaxed);
+  }
+
   struct TFreeAligned {
     void operator()(unsigned char* p) const;
   };
@@ -69,6 +106,8 @@ class TFileCRCReader {
   std::size_t capacity_ = 0;
   std::unique_ptr<unsigned char, TFreeAligned> buffer_;
   std::atomic<std::uint64_t>* bytes_ = nullptr;
+  std::function<void()> onLastWindow_;
+  std::unique_ptr<TPagePopulator> populator_;  // made for the first file of several windows
 };
 
 // Opens a file read-only for hashing; the result holds -1 when it cannot. Opening never blocks (a

@@ -214,6 +214,45 @@ class TParallelCRCSource::TImpl {
     wake_.notify_all();
   }
 
+  // The jobs one worker has taken from a batch and not done yet.
+  class TJobCursor {
+   public:
+    TJobCursor(TBatch& batch, std::size_t perTake) : batch_(batch), perTake_(perTake) {}
+
+    // The job this worker does next, taking more from the batch when it has none
+    // left; false when the batch has none either.
+    bool Peek(std::size_t& index) {
+      if (next_ == end_) {
+        const std::size_t first = batch_.taken.fetch_add(perTake_);
+        next_ = std::min(first, batch_.jobs.size());
+        end_ = std::min(first + perTake_, batch_.jobs.size());
+        if (next_ == end_) return false;
+      }
+      index = next_;
+      return true;
+    }
+    bool Take(std::size_t& index) {
+      if (!Peek(index)) return false;
+      ++next_;
+      return true;
+    }
+    // Nothing taken is left undone: the worker may turn to other work.
+    bool Done() const { return next_ == end_; }
+
+   private:
+    TBatch& batch_;
+    const std::size_t perTake_;
+    std::size_t next_ = 0;
+    std::size_t end_ = 0;
+  };
+
+  // A worker's next file, opened while the current one ends so that the disk reads
+  // its start meanwhile.
+  struct TOpenedAhead {
+    std::size_t index = kNone;
+    TFileDescriptor file;
+  };
+
   void Run(std::atomic<std::uint64_t>* bytes) {
     // Every descriptor a worker uses is opened and closed by the worker itself.
     // A table of its own spares the threads the lock on a shared one, which
@@ -222,6 +261,7 @@ class TParallelCRCSource::TImpl {
     TFileCRCReader reader;
     TFolderOpener opener;
     std::string path;
+    TOpenedAhead openedAhead;
     reader.SetByteCounter(bytes);
     for (;;) {
       std::shared_ptr<TBatch> batch;
@@ -235,22 +275,39 @@ class TParallelCRCSource::TImpl {
         batch = urgent_ && urgent_->HasWork() ? urgent_ : announced_;
       }
       const bool ahead = batch != urgent_;
-      for (;;) {
-        const std::size_t perTake = JobsPerTake(batch->jobs.size());
-        const std::size_t first = batch->taken.fetch_add(perTake);
-        const std::size_t last = std::min(first + perTake, batch->jobs.size());
-        if (first >= last || batch->cancel) break;
-        for (std::size_t index = first; index < last && !batch->cancel; ++index) {
-          try {
-            Work(*batch, index, reader, opener, path, hashAheadLimit_);
-          } catch (const std::bad_alloc&) {
-            outOfMemory_ = true;
-            batch->jobs[index].stage.store(2, std::memory_order_release);
-          }
-        }
-        if (ahead && urgentWaiting_.load()) break;
+      TJobCursor cursor(*batch, JobsPerTake(batch->jobs.size()));
+      if (batch->probe) {
+        reader.SetOnLastWindow([&] { OpenAhead(*batch, cursor, opener, openedAhead); });
       }
+      std::size_t index = 0;
+      while (!batch->cancel && cursor.Take(index)) {
+        try {
+          TFileDescriptor file;
+          if (openedAhead.index == index) file = std::move(openedAhead.file);
+          openedAhead.index = kNone;
+          Work(*batch, index, std::move(file), reader, opener, path, hashAheadLimit_);
+        } catch (const std::bad_alloc&) {
+          outOfMemory_ = true;
+          batch->jobs[index].stage.store(2, std::memory_order_release);
+        }
+        if (ahead && cursor.Done() && urgentWaiting_.load()) break;
+      }
+      reader.SetOnLastWindow(nullptr);
+      openedAhead = TOpenedAhead();
     }
+  }
+
+  // Called while the last window of a file is hashed: the next file this worker
+  // hashes is opened now and its start asked of the disk, which would otherwise
+  // idle until the hash is done. On files in the page cache this costs nothing, as
+  // the file is opened once either way.
+  static void OpenAhead(TBatch& batch, TJobCursor& cursor, TFolderOpener& opener,
+                        TOpenedAhead& openedAhead) {
+    std::size_t index = 0;
+    if (batch.cancel || openedAhead.index != kNone || !cursor.Peek(index)) return;
+    openedAhead.index = index;
+    openedAhead.file = opener.Open(std::string(batch.Name(index)));
+    if (openedAhead.file.Valid()) TFileCRCReader::RequestStart(openedAhead.file.Get());
   }
 
   // Long batches are taken a few neighbouring jobs at a time: workers writing to
@@ -261,22 +318,22 @@ class TParallelCRCSource::TImpl {
     return std::clamp<std::size_t>(batchSize / (workerCount_ * 64), 1, kJobsPerTake);
   }
 
-  // path: the worker's buffer for the file's name.
-  static void Work(TBatch& batch, std::size_t index, TFileCRCReader& reader, TFolderOpener& opener,
-                   std::string& path, std::int64_t hashAheadLimit) {
+  // file: the job's file when it was opened ahead; path: the worker's buffer for
+  // the file's name.
+  static void Work(TBatch& batch, std::size_t index, TFileDescriptor file, TFileCRCReader& reader,
+                   TFolderOpener& opener, std::string& path, std::int64_t hashAheadLimit) {
     TJob& job = batch.jobs[index];
     const std::atomic<bool>& cancel = batch.cancel;
     path.assign(batch.Name(index));
     std::uint32_t crc = 0;
     if (!batch.probe) {
       job.status = reader.Compute(path, crc, &cancel, job.knownSize);
-    } else if (const TFileDescriptor file = opener.Open(path); !file.Valid()) {
-      job.stage.store(1, std::memory_order_release);
     } else {
+      if (!file.Valid()) file = opener.Open(path);
       // One open serves both passes: what the presence pass reports and what the
       // checksum pass reads are the same file.
       struct stat info {};
-      if (::fstat(file.Get(), &info) == 0) {
+      if (file.Valid() && ::fstat(file.Get(), &info) == 0) {
         job.opened = true;
         job.knownSize = static_cast<std::int64_t>(info.st_size);
         job.modifiedTime = info.st_mtim.tv_sec;

@@ -1,18 +1,26 @@
 #include "sfv/crc.h"
 
+#include "sfv/mappingguard.h"
+
 #include "common/temp_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,9 +33,13 @@ std::uint32_t BytewiseCRC(const std::string& bytes) {
 }
 
 std::string RandomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
+  std::mt19937_64 gen(seed);
   std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen());
+  // Eight bytes a draw: the mapped cases need files of many megabytes.
+  for (std::size_t i = 0; i < n; i += 8) {
+    const std::uint64_t word = gen();
+    std::memcpy(s.data() + i, &word, std::min<std::size_t>(8, n - i));
+  }
   return s;
 }
 
@@ -192,6 +204,204 @@ TEST(FileCRC32, AbortStopsInsideAFile) {
             TCRCStatus::Aborted);
   stopper.join();
   EXPECT_LT(bytes.load(), 64ULL << 30);
+}
+
+// The file's CRC, and the bytes counted on the way, are those of content.
+void ExpectHashedAs(const std::string& path, const std::string& content, std::size_t block) {
+  std::atomic<std::uint64_t> bytes{0};
+  TFileCRCReader reader(block);
+  reader.SetByteCounter(&bytes);
+  std::uint32_t crc = 0;
+  ASSERT_EQ(reader.Compute(path, crc), TCRCStatus::OK);
+  EXPECT_EQ(crc, UpdateCRC32(0xFFFFFFFFu, content.data(), content.size()) ^ 0xFFFFFFFFu);
+  EXPECT_EQ(bytes.load(), content.size());
+}
+
+struct TMappedSizeCase {
+  std::uint64_t size;
+  std::size_t block;
+};
+
+class MappedFileCRC : public ::testing::TestWithParam<TMappedSizeCase> {};
+
+// Sizes on both sides of the mapping threshold and of window ends, with blocks that
+// do and do not divide a window.
+INSTANTIATE_TEST_SUITE_P(SizesAroundWindows, MappedFileCRC,
+                         ::testing::Values(TMappedSizeCase{TFileCRCReader::kMapThreshold - 1,
+                                                           65536},
+                                           TMappedSizeCase{TFileCRCReader::kMapThreshold, 65536},
+                                           TMappedSizeCase{TFileCRCReader::kWindowSize, 3 * 65536},
+                                           TMappedSizeCase{TFileCRCReader::kWindowSize + 1, 65536},
+                                           TMappedSizeCase{2 * TFileCRCReader::kWindowSize + 4097,
+                                                           TFileCRCReader::kDefaultBlockSize}));
+
+TEST_P(MappedFileCRC, EveryByteCountsOnce) {
+  TTempTree tree;
+  const std::string data = RandomBytes(GetParam().size, 5);
+  const std::string path = tree.Write("data.bin", data);
+  ExpectHashedAs(path, data, GetParam().block);
+}
+
+// How many mappings of the process show the file.
+int MappingsOf(const std::string& path) {
+  std::ifstream maps("/proc/self/maps");
+  int count = 0;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.size() >= path.size() &&
+        line.compare(line.size() - path.size(), path.size(), path) == 0) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// However long the file, a reader keeps a few windows mapped, and none once it is
+// gone, whether the hash ran to its end or was stopped.
+TEST(MappedWindows, AFewAreMappedAndNoneAfterTheReader) {
+  TTempTree tree;
+  const std::string path =
+      tree.Write("long.bin", RandomBytes(6 * TFileCRCReader::kWindowSize + 12345, 4));
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "to the end");
+    std::atomic<bool> abort{false};
+    int mappedAtTheEnd = -1;
+    {
+      TFileCRCReader reader;
+      reader.SetOnLastWindow([&] {
+        mappedAtTheEnd = MappingsOf(path);
+        abort = stop;
+      });
+      std::uint32_t crc = 0;
+      EXPECT_EQ(reader.Compute(path, crc, &abort), stop ? TCRCStatus::Aborted : TCRCStatus::OK);
+    }
+    // The window hashed, the last one, and those done with but not yet unmapped.
+    EXPECT_GE(mappedAtTheEnd, 1);
+    EXPECT_LE(mappedAtTheEnd, 4);
+    EXPECT_EQ(MappingsOf(path), 0);
+  }
+}
+
+// A sparse file: data written at some offsets, holes between them and up to its size.
+struct TSparseCase {
+  const char* what;
+  std::vector<std::pair<std::uint64_t, std::size_t>> pieces;  // offset, length
+  std::uint64_t size;
+};
+
+class SparseFileCRC : public ::testing::TestWithParam<TSparseCase> {};
+
+constexpr std::uint64_t kMiB = 1 << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SparseFileCRC,
+    ::testing::Values(TSparseCase{"hole_between", {{0, kMiB}, {20 * kMiB + 100, kMiB + 5}}, 0},
+                      TSparseCase{"hole_first", {{9 * kMiB + 4095, 100}}, 0},
+                      TSparseCase{"hole_last", {{0, 3 * kMiB + 1}}, 17 * kMiB + 3}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_P(SparseFileCRC, HolesReadAsZeros) {
+  TTempTree tree;
+  const std::string path = tree.Write("sparse.bin", "");
+  std::string expected;
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  unsigned seed = 1;
+  for (const auto& [offset, length] : GetParam().pieces) {
+    const std::string piece = RandomBytes(length, ++seed);
+    ASSERT_EQ(::pwrite(fd, piece.data(), length, static_cast<off_t>(offset)),
+              static_cast<ssize_t>(length));
+    expected.resize(std::max<std::size_t>(expected.size(), offset + length), '\0');
+    expected.replace(offset, length, piece);
+  }
+  if (GetParam().size > expected.size()) {
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(GetParam().size)), 0);
+    expected.resize(GetParam().size, '\0');
+  }
+  ::close(fd);
+  ExpectHashedAs(path, expected, 65536);
+}
+
+// A file that another program changes while its last window is hashed: the hook
+// runs just before that window's first byte is read.
+struct TChangedFileCase {
+  const char* what;
+  std::int64_t newSize;  // relative to the size at the start when <= 0
+  TCRCStatus status;
+};
+
+class FileChangedWhileHashed : public ::testing::TestWithParam<TChangedFileCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    TruncatedOrGrown, FileChangedWhileHashed,
+    ::testing::Values(
+        // Whole pages gone under the mapping: a bus error, caught.
+        TChangedFileCase{"emptied", 0, TCRCStatus::Failed},
+        TChangedFileCase{"cut inside the last window",
+                         static_cast<std::int64_t>(TFileCRCReader::kWindowSize) + 3 * 4096,
+                         TCRCStatus::Failed},
+        // Only the end of the last page: zeros instead of a fault, seen by the size.
+        TChangedFileCase{"cut inside its last page", -5, TCRCStatus::Failed},
+        // Grown: the new end is read too, as a reading would.
+        TChangedFileCase{"grown", 1 << 20, TCRCStatus::OK}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (c == ' ') c = '_';
+      return name;
+    });
+
+TEST_P(FileChangedWhileHashed, FailsOrReadsTheNewEndAndTheProgramGoesOn) {
+  TTempTree tree;
+  const std::size_t size = TFileCRCReader::kWindowSize + 5 * 65536 + 100;
+  std::string data = RandomBytes(size, 9);
+  const std::string path = tree.Write("changing.bin", data);
+  const std::int64_t param = GetParam().newSize;
+  const off_t newSize = param > 0 && param < static_cast<std::int64_t>(size)
+                            ? param
+                            : static_cast<off_t>(static_cast<std::int64_t>(size) + param);
+  TFileCRCReader reader(65536);
+  int calls = 0;
+  reader.SetOnLastWindow([&] {
+    ++calls;
+    if (param == 1 << 20) {
+      data += RandomBytes(static_cast<std::size_t>(param), 3);
+      const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+      ::close(fd);
+    } else {
+      ASSERT_EQ(::truncate(path.c_str(), param == 0 ? 0 : newSize), 0);
+    }
+  });
+  std::uint32_t crc = 0;
+  EXPECT_EQ(reader.Compute(path, crc), GetParam().status);
+  EXPECT_EQ(calls, 1);
+  if (GetParam().status == TCRCStatus::OK) {
+    EXPECT_EQ(crc, UpdateCRC32(0xFFFFFFFFu, data.data(), data.size()) ^ 0xFFFFFFFFu);
+  }
+  // The same reader goes on with other files.
+  reader.SetOnLastWindow(nullptr);
+  EXPECT_EQ(reader.Compute(tree.Write("next.bin", data), crc), TCRCStatus::OK);
+  EXPECT_EQ(crc, UpdateCRC32(0xFFFFFFFFu, data.data(), data.size()) ^ 0xFFFFFFFFu);
+}
+
+TEST(MappingGuard, ABusErrorOutsideAGuardedReadStillEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TTempTree tree;
+  const std::string path = tree.Write("lost.bin", std::string(3 * 4096, 'x'));
+  EXPECT_DEATH(
+      {
+        // The handler is in place once anything was read guarded.
+        const unsigned char some[4] = {};
+        ReadMappedGuarded(
+            some, sizeof some, [](const unsigned char*, std::size_t, void*) {}, nullptr);
+        const int fd = ::open(path.c_str(), O_RDWR);
+        void* map = ::mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0);
+        if (::ftruncate(fd, 0) != 0) std::abort();
+        volatile char byte = static_cast<const char*>(map)[4096];
+        (void)byte;
+      },
+      "");
 }
 
 TEST(FolderOpener, OpensWhatAPlainOpenWouldAcrossFolders) {

@@ -318,8 +318,11 @@ TEST(VerifyRun, AbortStopsInsideALargeFileAndYieldsMeanwhile) {
   options.View = &view;
   options.CRCSource = &source;
   options.Yield = [&] { ++yields; };
-  // Say yes once the hash has got going.
-  options.OnQueryAbort = [&](bool& abort) { abort = bytes.load() > (64u << 20); };
+  // Say yes once the row runs and the window has had a few frames meanwhile: a
+  // file of holes hashes so fast that counting its bytes says nothing about that.
+  options.OnQueryAbort = [&](bool& abort) {
+    abort = yields > 5 && view.Statuses() == std::vector<TFileStatus>{TFileStatus::Running};
+  };
   std::string xml = Details({Entry(path, "0")});
   EXPECT_EQ(VerifyFileDetails(xml, tree.Path() + "x.sfv", options), vrAborted);
   EXPECT_THAT(view.Statuses(), ElementsAre(TFileStatus::Running));
