@@ -530,10 +530,10 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   // Where each entry starts within the set's bytes, for the progress display.
   std::map<std::string, std::uint64_t> startsAt;
   std::uint64_t setBytes = 0;
-  for (std::size_t i = 0; i < remove.FilesFrom().size(); ++i) {
+  for (std::size_t i = 0; i < sources.size(); ++i) {
     startsAt[entries[i]] = setBytes;
     struct stat info {};
-    if (::stat(remove.FilesFrom()[i].c_str(), &info) == 0)
+    if (::stat(sources[i].c_str(), &info) == 0)
       setBytes += static_cast<std::uint64_t>(info.st_size);
   }
   startsAt[set.Filename] = setBytes;
