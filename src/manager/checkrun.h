@@ -4,6 +4,7 @@
 #include "sfv/extensionrules.h"
 #include "sfv/verify.h"
 
+#include <cstdint>
 #include <string>
 
 class TCRCSourcePool;
@@ -17,6 +18,8 @@ class TCheckRunHost {
   virtual void Yield() = 0;
   // The run's abort flag, set by "Stop" or by closing the window.
   virtual bool AbortRequested() const = 0;
+  // The window is closing: a row whose verification that stops keeps what it had.
+  virtual bool Closing() const { return false; }
   // The row being verified; the window makes it current and keeps it in view.
   virtual void ShowRunningRow(int row) = 0;
   // The row's status changed; the window repaints it.
@@ -34,7 +37,9 @@ bool IsRowPicked(TRunMode mode, const TSFVList& list, int row);
 // The verification pass of a run: verifies the picked rows in list order without a
 // view and writes each result into the row. Hashing runs on the CRC sources'
 // threads; the host's yield and abort flag are polled meanwhile, so a stop takes
-// effect within a large file and leaves the current row "Aborted".
+// effect within a large file and leaves the current row "Aborted" (or, when the
+// window is closing, as it was before). Rows are found again by their key after
+// every verification, which yields.
 class TCheckRun {
  public:
   // pool (optional) keeps the hashing threads for the whole run.
@@ -52,7 +57,9 @@ class TCheckRun {
   TCheckRunHost& host_;
   TCRCSourcePool* pool_;
   TExtensionRules rules_;
+  // The row being verified: its key, and where it was last seen (-1: none).
   int runningRow_ = -1;
+  std::int32_t runningKey_ = 0;
 };
 
 // Writes a verification's outcome into a row: its status text, the fileDetails text

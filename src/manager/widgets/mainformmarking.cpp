@@ -8,6 +8,7 @@
 #include "manager/sfvlist.h"
 #include "manager/widgets/managericons.h"
 #include "support/guard.h"
+#include "support/longoperation.h"
 #include "support/messages.h"
 #include "support/pacer.h"
 #include "support/paths.h"
@@ -25,22 +26,6 @@
 
 #include <span>
 
-namespace {
-
-// Ends busy mode however the command ends.
-class TBusy {
- public:
-  explicit TBusy(TMainForm& form) : form_(form) { form_.BeginBusy(); }
-  ~TBusy() { form_.EndBusy(); }
-  TBusy(const TBusy&) = delete;
-  TBusy& operator=(const TBusy&) = delete;
-
- private:
-  TMainForm& form_;
-};
-
-}  // namespace
-
 // --- Marking -----------------------------------------------------------------
 
 void TMainForm::MarkSelected(char target) {
@@ -49,31 +34,33 @@ void TMainForm::MarkSelected(char target) {
   const std::optional<std::int32_t> key =
       current >= 0 && current < ds_->RowCount() ? std::optional(list_->Key(current)) : std::nullopt;
   if (!EnsureTargetRows()) return;
-  {
-    const TBusy busy(*this);
-    GuardedCommand("", [&] {
-      TSFVList& list = *list_;
-      for (int row = 0; row < ds_->RowCount(); ++row) {
-        pacer_->Yield();
-        if (!ds_->IsSelected(row) || list.MovedOrDeleted(row)) continue;
-        const std::string fullPath = list.FullPath(row);
-        if (!FileExists(fullPath)) continue;
-        const char mark = list.Marked(row);
-        if (mark == target) continue;
-        if (target == kMarkSkip) {
-          if (mark == kMarkHide) list.RemoveMarkEntries(list.GetHideList(), fullPath);
-          list.AppendMarkEntry(list.GetSkipList(), fullPath, list.Status(row));
-        } else if (target == kMarkHide) {
-          if (mark == kMarkSkip) list.RemoveMarkEntries(list.GetSkipList(), fullPath);
-          list.AppendMarkEntry(list.GetHideList(), fullPath, list.Status(row));
-        } else {
-          list.RemoveMarkEntries(mark == kMarkSkip ? list.GetSkipList() : list.GetHideList(),
-                                 fullPath);
-        }
-        list.SetMarked(row, target);
+  // Each row is found again by its key after the yield before it.
+  std::vector<std::pair<std::int32_t, int>> targets;
+  for (int row = 0; row < ds_->RowCount(); ++row)
+    if (ds_->IsSelected(row)) targets.emplace_back(list_->Key(row), row);
+  GuardedCommand("", [&] {
+    TSFVList& list = *list_;
+    for (const auto& [rowKey, seen] : targets) {
+      pacer_->Yield();
+      const int row = list.FindRowByKey(rowKey, seen);
+      if (row < 0 || list.MovedOrDeleted(row)) continue;
+      const std::string fullPath = list.FullPath(row);
+      if (!FileExists(fullPath)) continue;
+      const char mark = list.Marked(row);
+      if (mark == target) continue;
+      if (target == kMarkSkip) {
+        if (mark == kMarkHide) list.RemoveMarkEntries(list.GetHideList(), fullPath);
+        list.AppendMarkEntry(list.GetSkipList(), fullPath, list.Status(row));
+      } else if (target == kMarkHide) {
+        if (mark == kMarkSkip) list.RemoveMarkEntries(list.GetSkipList(), fullPath);
+        list.AppendMarkEntry(list.GetHideList(), fullPath, list.Status(row));
+      } else {
+        list.RemoveMarkEntries(mark == kMarkSkip ? list.GetSkipList() : list.GetHideList(),
+                               fullPath);
       }
-    });
-  }
+      list.SetMarked(row, target);
+    }
+  });
   pacer_->Flush();
   if (target == kMarkHide) chkShowHiddenClick();
   if (key) {
@@ -84,36 +71,38 @@ void TMainForm::MarkSelected(char target) {
 }
 
 void TMainForm::MarkGood(char target) {
-  ds_->ClearSelection();
-  for (int row = 0; row < ds_->RowCount(); ++row)
-    if (IsGoodStatus(list_->Status(row))) ds_->SetSelected(row, true);
+  WithOwnSelection([this] {
+    ds_->ClearSelection();
+    for (int row = 0; row < ds_->RowCount(); ++row)
+      if (IsGoodStatus(list_->Status(row))) ds_->SetSelected(row, true);
+  });
   if (ds_->SelectedCount() > 0) MarkSelected(target);
-  ds_->ClearSelection();
+  WithOwnSelection([this] { ds_->ClearSelection(); });
   grd_->viewport()->update();
 }
 
 void TMainForm::actMarkSelectedAsSkipExecute() {
-  MarkSelected(kMarkSkip);
+  RunOperation([this] { MarkSelected(kMarkSkip); });
 }
 
 void TMainForm::actMarkSelectedAsHideExecute() {
-  MarkSelected(kMarkHide);
+  RunOperation([this] { MarkSelected(kMarkHide); });
 }
 
 void TMainForm::actMarkSelectedAsNormalExecute() {
-  MarkSelected(kMarkNormal);
+  RunOperation([this] { MarkSelected(kMarkNormal); });
 }
 
 void TMainForm::actMarkGoodAsSkipExecute() {
-  MarkGood(kMarkSkip);
+  RunOperation([this] { MarkGood(kMarkSkip); });
 }
 
 void TMainForm::actMarkGoodAsHideExecute() {
-  MarkGood(kMarkHide);
+  RunOperation([this] { MarkGood(kMarkHide); });
 }
 
 void TMainForm::actMarkGoodAsNormalExecute() {
-  MarkGood(kMarkNormal);
+  RunOperation([this] { MarkGood(kMarkNormal); });
 }
 
 void TMainForm::RunDefaultMark(const TChoiceOption& option, const char* question, QAction* skip,
@@ -270,8 +259,7 @@ void TMainForm::actSendToNotepadExecute() {
   showDetails_ = false;
   ShowFileDetails();
   EnsureTargetRows();
-  const TBusy busy(*this);
-  GuardedCommand("", [&] {
+  RunOperation([this] {
     const TDesktopCommand editor = TextEditorCommand();
     for (int row = 0; row < ds_->RowCount(); ++row) {
       if (!ds_->IsSelected(row)) continue;
@@ -287,8 +275,7 @@ void TMainForm::actSendToNotepadExecute() {
 void TMainForm::actExploreExecute() {
   if (grd_->ActionRowCount() == 0) return;
   EnsureTargetRows();
-  const TBusy busy(*this);
-  GuardedCommand("", [&] {
+  RunOperation([this] {
     const TDesktopCommand manager = FileManagerCommand();
     for (int row = 0; row < ds_->RowCount(); ++row) {
       if (!ds_->IsSelected(row)) continue;

@@ -15,31 +15,27 @@
 
 // Moving, copying, zipping, deleting and renaming whole SFV sets. The commands
 // themselves live in TSetCommands; the window lends them its list, grid, status
-// bar, pacer and busy mode.
+// bar, pacer and long operation.
 
 void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command) {
   TDatasetSetHost::TWindow window;
   window.ActionRowCount = [this] { return grd_->ActionRowCount(); };
-  window.EnsureSelection = [this] { grd_->EnsureSelection(); };
+  window.EnsureSelection = [this] { WithOwnSelection([this] { grd_->EnsureSelection(); }); };
   window.SetCurrentRow = [this](int row) { grd_->SetCurrentDataRow(row); };
   window.RenameMarkEntry = [this](const std::string& from, const std::string& to) {
     list_->RenameMarkEntry(from, to);
   };
-  window.BeginBusy = [this] {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    BeginBusy();
-  };
-  window.EndBusy = [this] {
-    EndBusy();
-    QApplication::restoreOverrideCursor();
-  };
+  // The whole command is one long operation (below); busy only shows it.
+  window.BeginBusy = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
+  window.EndBusy = [] { QApplication::restoreOverrideCursor(); };
   window.UpdateSummary = [this] { UpdateSummary(); };
   window.Repaint = [this] { grd_->InvalidateData(); };
   window.Yield = [this] { pacer_->Yield(); };
   window.ShowStatusText = [this](const std::string& text) {
     pnlSummary_->setText(QString::fromStdString(text));
   };
-  window.AbortRequested = [] { return false; };
+  // A close gives up the set being worked on (an archive half written among them).
+  window.AbortRequested = [this] { return AbortRequested(); };
   window.SearchFolders = [this] {
     // Every configured folder is the user's own, searched or not.
     std::vector<std::string> folders;
@@ -56,7 +52,7 @@ void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command)
 
   TDatasetSetHost host(*ds_, std::move(window));
   TSetCommands commands(host, *config_);
-  GuardedCommand("", [&] { command(commands); });
+  RunOperation([&] { command(commands); });
   pacer_->Flush();
   grd_->InvalidateData();
 }

@@ -34,7 +34,10 @@ struct TRunFixture {
   explicit TRunFixture(const std::string& attributes = "") {
     tree.MakeDir("sets/");
     tree.MakeDir("more/");
-    tree.Write("c.xml", "<config " + attributes + "><paths><path value=\"" + tree.Path() +
+    // The start-up version check stays off: the test's events must not reach for the site.
+    const std::string check =
+        attributes.find("checkForNewVersion") == std::string::npos ? "checkForNewVersion=\"N\" " : "";
+    tree.Write("c.xml", "<config " + check + attributes + "><paths><path value=\"" + tree.Path() +
                             "sets/\" active=\"Y\"/><path value=\"" + tree.Path() +
                             "more/\" active=\"N\"/></paths></config>");
     form = std::make_unique<TMainForm>(tree.File("c.xml"));
@@ -198,7 +201,7 @@ TEST(MainFormRuns, ClosingDuringARunSavesTheMarksTheRunEndsWith) {
     }
   });
   f.form->actStartCheckAll->trigger();
-  EXPECT_EQ(f.Rows(), "a.sfv=Verified OK:S;b.sfv=Aborted:N;c.sfv=Waiting:N;");
+  EXPECT_EQ(f.Rows(), "a.sfv=Verified OK:S;b.sfv=Waiting:N;c.sfv=Waiting:N;");
   const std::string saved = f.tree.Read("c.xml");
   EXPECT_NE(saved.find("a.sfv\" status=\"Verified OK\""), std::string::npos) << saved;
   EXPECT_EQ(saved.find("b.sfv"), std::string::npos) << saved;
