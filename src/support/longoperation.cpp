@@ -35,8 +35,8 @@ void TOperationGate::Leave() {
   for (const std::function<void()>& work : queued) work();
 }
 
-bool WaitYielding(TFramePacer& pacer, const TCancelToken& cancel,
-                  const std::function<bool()>& done, const std::function<void()>& tick) {
+bool WaitYielding(TFramePacer& pacer, const TCancelToken& cancel, const std::function<bool()>& done,
+                  const std::function<void()>& tick) {
   while (!done()) {
     if (tick) tick();
     pacer.Yield();

@@ -71,5 +71,5 @@ class TLongOperation {
 // looks so that the window stays alive; `tick` (optional) runs at every look, for a
 // status line. Returns false when the token asked to stop first; the worker is then
 // still to be told and waited for by the caller.
-bool WaitYielding(TFramePacer& pacer, const TCancelToken& cancel,
-                  const std::function<bool()>& done, const std::function<void()>& tick = {});
+bool WaitYielding(TFramePacer& pacer, const TCancelToken& cancel, const std::function<bool()>& done,
+                  const std::function<void()>& tick = {});

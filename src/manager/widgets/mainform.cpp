@@ -24,10 +24,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -426,8 +426,8 @@ void TMainForm::SetActionsEnabled(bool busy) {
   const bool hasRows = ds_->RowCount() > 0;
   // Opening a web page or the help starts nothing in this window; everything else
   // would start work, or a dialog's own event loop, inside the running operation.
-  const QAction* const harmless[] = {actExit,     actHelp,    actHomepage, actDownload,
-                                     actHistory,  actDonate,  actFeedback};
+  const QAction* const harmless[] = {actExit,    actHelp,   actHomepage, actDownload,
+                                     actHistory, actDonate, actFeedback};
   for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
     if (action->objectName().isEmpty()) continue;
     bool enable = action != actStop && (hasRows || !action->property(kNeedsRows).toBool());

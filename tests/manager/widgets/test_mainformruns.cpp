@@ -35,8 +35,9 @@ struct TRunFixture {
     tree.MakeDir("sets/");
     tree.MakeDir("more/");
     // The start-up version check stays off: the test's events must not reach for the site.
-    const std::string check =
-        attributes.find("checkForNewVersion") == std::string::npos ? "checkForNewVersion=\"N\" " : "";
+    const std::string check = attributes.find("checkForNewVersion") == std::string::npos
+                                  ? "checkForNewVersion=\"N\" "
+                                  : "";
     tree.Write("c.xml", "<config " + check + attributes + "><paths><path value=\"" + tree.Path() +
                             "sets/\" active=\"Y\"/><path value=\"" + tree.Path() +
                             "more/\" active=\"N\"/></paths></config>");
