@@ -1,17 +1,5 @@
 #include "support/longoperation.h"
 
-#include "support/pacer.h"
-
-#include <chrono>
-#include <thread>
-
-namespace {
-
-// Long enough not to spin a core, short against a frame.
-constexpr std::chrono::milliseconds kLookInterval{2};
-
-}  // namespace
-
 void TOperationGate::WhenIdle(std::function<void()> work) {
   if (depth_ == 0) {
     work();
@@ -33,15 +21,4 @@ void TOperationGate::Leave() {
   std::vector<std::function<void()>> queued;
   queued.swap(idle_);
   for (const std::function<void()>& work : queued) work();
-}
-
-bool WaitYielding(TFramePacer& pacer, const TCancelToken& cancel, const std::function<bool()>& done,
-                  const std::function<void()>& tick) {
-  while (!done()) {
-    if (tick) tick();
-    pacer.Yield();
-    if (cancel.Cancelled()) return false;
-    std::this_thread::sleep_for(kLookInterval);
-  }
-  return true;
 }

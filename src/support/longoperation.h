@@ -6,8 +6,6 @@
 #include <functional>
 #include <vector>
 
-class TFramePacer;
-
 // "Stop" for long work: true means stop, everywhere. A worker thread may read it;
 // only the window thread sets or clears it.
 class TCancelToken {
@@ -66,10 +64,3 @@ class TLongOperation {
  private:
   TOperationGate& gate_;
 };
-
-// Waits on the window thread until done() holds, yielding through the pacer between
-// looks so that the window stays alive; `tick` (optional) runs at every look, for a
-// status line. Returns false when the token asked to stop first; the worker is then
-// still to be told and waited for by the caller.
-bool WaitYielding(TFramePacer& pacer, const TCancelToken& cancel, const std::function<bool()>& done,
-                  const std::function<void()>& tick = {});
