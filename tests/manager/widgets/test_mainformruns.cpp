@@ -6,6 +6,7 @@
 #include "dataset/ntierdataset.h"
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/mainform_helpers.h"
 #include "sfv/crc.h"
 #include "support/pacer.h"
 
@@ -55,21 +56,8 @@ struct TRunFixture {
     }
     tree.Write(folder + name + ".sfv", sfv);
   }
-  std::string Rows() const {
-    std::string text;
-    for (int row = 0; row < form->List().RowCount(); ++row)
-      text += form->List().Filename(row) + "=" + form->List().Status(row) + ":" +
-              form->List().Marked(row) + ";";
-    return text;
-  }
-  // Every Yield of the window pumps, and `during` sees each pump.
-  void PumpEveryYield(std::function<void()> during) {
-    form->Pacer().SetInterval(std::chrono::milliseconds(0));
-    form->Pacer().SetEventPump([during = std::move(during)] {
-      QCoreApplication::processEvents();
-      during();
-    });
-  }
+  std::string Rows() const { return RowsText(*form); }
+  void PumpEveryYield(std::function<void()> during) { ::PumpEveryYield(*form, std::move(during)); }
   QList<TfrmCheckSFV*> CheckWindows() const {
     return form->findChildren<TfrmCheckSFV*>(Qt::FindDirectChildrenOnly);
   }
