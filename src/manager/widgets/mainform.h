@@ -34,8 +34,6 @@ class TfrmPaths;
 struct TChoiceOption;
 struct TGridDrawState;
 class TSetCommands;
-class TCheckRun;
-class TPathSearch;
 enum class TSetMode;
 enum class TWebLink;
 struct TWindowBounds;
@@ -49,7 +47,7 @@ inline constexpr QEvent::Type WM_DEFERREDSTARTUP = static_cast<QEvent::Type>(QEv
 // move whole sets, and the owner of the program's configuration document, which
 // it lends to the check windows it opens.
 //
-// The class is implemented area by area: mainform.cpp (construction, busy mode,
+// The class is implemented area by area: mainform.cpp (construction, operations,
 // Window menu, events), mainformmarking.cpp, mainformruns.cpp, mainformstartup.cpp,
 // mainformsetops.cpp and mainformsettings.cpp.
 class TMainForm : public QMainWindow, public TCheckWindowOwner {
@@ -113,8 +111,6 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   void DefineListColumns();
   // Every action but "Stop", those needing rows only with rows (no sorting switch).
   void EnableActions() { SetActionsEnabled(false); }
-  // The inputs as the running operation (or none) wants them.
-  void UpdateInputs();
   // The rows a command acts on: false without any; else the current row is
   // selected when nothing is.
   bool EnsureTargetRows();
@@ -126,7 +122,6 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   void UpdateSummary();
   void ShowFileDetails();
   bool DetailsShown() const { return showDetails_; }
-  void SetDetailsShown(bool on) { showDetails_ = on; }
   // The text the tooltip shows now; empty when none.
   QString FileDetailsTipText() const { return tipText_; }
   void sbUseLaunchedPathsClick();
@@ -253,6 +248,8 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   void CreateMenus();
   void CreateBars();
   void SetActionsEnabled(bool busy);
+  // The inputs as the running operation (or none) wants them.
+  void UpdateInputs();
   // Runs command as one long operation of the window; refused while another runs.
   void RunOperation(const std::function<void()>& command);
   // Runs change (which must not yield) with the selection open to the window's code.
@@ -312,8 +309,8 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   void SearchPaths();
   // The verification pass of a run.
   void CheckRows(TRunMode mode);
+  // "Stop" or a close asked the running operation to stop.
   bool AbortRequested() const;
-  bool RunInProgress() const { return running_; }
 
  private:
   class TRunHost;
