@@ -403,7 +403,18 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
                          if (host_.AbortRequested()) cancel = true;
                          return status();
                        });
-  if (!live || tested.Cancelled) return finish(), true;
+  if (!live || tested.Cancelled) {
+    // Given up before it was checked: an archive nobody tested does not stay under
+    // the name that says it holds the set.
+    TSHFileOperation untested(owner);
+    untested.SetOperation(foDelete);
+    untested.SetFlags({fofNoConfirmation});
+    untested.SetConfineTo(destination);
+    untested.SetOnReport(ShowReport);
+    untested.FilesFrom().push_back(archive);
+    untested.Execute();
+    return finish(), true;
+  }
   if (!tested.Ok) {
     DebugMessage(tested.Error);
     ShowWarning("Failed testing " + archive + ".");

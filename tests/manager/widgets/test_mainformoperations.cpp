@@ -168,35 +168,38 @@ TEST(MainFormOperations, ClosingDuringACheckOfAMarkedSetKeepsItsStatus) {
   EXPECT_NE(saved.find("big.sfv\" status=\"Verified OK\""), std::string::npos) << saved;
 }
 
-// Closing during Move to Zips gives up the archive being written: the sources stay,
-// and nothing is left under the archive's name or beside it.
+// Closing during Move to Zips gives up the archive being written or tested: the
+// sources stay, and nothing is left under the archive's name or beside it.
 TEST(MainFormOperations, ClosingDuringAZipGivesUpTheArchive) {
-  TTempTree home;
-  TPrivateTrash trash(home);
-  TOperationFixture f;
-  f.Set("one", 3, 8 << 20);
-  f.tree.MakeDir("zips/");
-  f.form->show();
-  f.Search();
-  f.form->List().SetStatus(0, "Verified OK");
-  f.Select("one.sfv");
-  bool closed = false;
-  f.PumpEveryYield([&] {
-    if (!closed && f.form->SummaryText().startsWith("Creating ")) {
-      closed = true;
-      f.form->close();
-    }
-  });
-  f.script->Folder(f.tree.Path() + "zips/");
-  f.form->actMoveToZips->trigger();
-  ASSERT_TRUE(closed);
-  EXPECT_EQ(QDir(QString::fromStdString(f.tree.Path() + "zips/"))
-                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden)
-                .join(","),
-            "");
-  for (const char* file : {"sets/one.sfv", "sets/one0.rar", "sets/one1.rar", "sets/one2.rar"})
-    EXPECT_TRUE(f.tree.Exists(file)) << file;
-  EXPECT_FALSE(f.form->List().MovedOrDeleted(0));
+  for (const char* phase : {"Creating ", "Testing "}) {
+    TTempTree home;
+    TPrivateTrash trash(home);
+    TOperationFixture f;
+    f.Set("one", 3, 8 << 20);
+    f.tree.MakeDir("zips/");
+    f.form->show();
+    f.Search();
+    f.form->List().SetStatus(0, "Verified OK");
+    f.Select("one.sfv");
+    bool closed = false;
+    f.PumpEveryYield([&] {
+      if (!closed && f.form->SummaryText().startsWith(QLatin1String(phase))) {
+        closed = true;
+        f.form->close();
+      }
+    });
+    f.script->Folder(f.tree.Path() + "zips/");
+    f.form->actMoveToZips->trigger();
+    ASSERT_TRUE(closed) << phase;
+    EXPECT_EQ(QDir(QString::fromStdString(f.tree.Path() + "zips/"))
+                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden)
+                  .join(","),
+              "")
+        << phase;
+    for (const char* file : {"sets/one.sfv", "sets/one0.rar", "sets/one1.rar", "sets/one2.rar"})
+      EXPECT_TRUE(f.tree.Exists(file)) << phase << file;
+    EXPECT_FALSE(f.form->List().MovedOrDeleted(0)) << phase;
+  }
 }
 
 // A command that reaches the window while an operation runs (its handler called
