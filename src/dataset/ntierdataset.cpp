@@ -1,6 +1,7 @@
 #include "dataset/ntierdataset.h"
 
 #include "dataset/ntiersort.h"
+#include "support/strings.h"
 
 #include <QVariant>
 
@@ -11,25 +12,6 @@
 #include <stdexcept>
 
 namespace {
-
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
-std::string Trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
 
 TNTierFieldKind KindOf(std::uint8_t type) {
   switch (type) {
@@ -79,19 +61,19 @@ class TNTierDataset::TUpdateScope {
 };
 
 std::string TNTierColumn::HeaderText() const {
-  const std::string override = Trim(HeaderOverride);
+  const std::string override = TrimBlanks(HeaderOverride);
   return override.empty() ? Caption : override;
 }
 
 std::string TNTierColumn::DisplayFormat() const {
-  const std::string override = Trim(DisplayFormatOverride);
+  const std::string override = TrimBlanks(DisplayFormatOverride);
   return override.empty() ? DefaultDisplayFormat : override;
 }
 
 size_t TNTierDataset::TCaseInsensitiveHash::operator()(std::string_view text) const {
   size_t hash = 1469598103934665603ull;
   for (char c : text) {
-    hash ^= static_cast<unsigned char>(Upper(c));
+    hash ^= static_cast<unsigned char>(UpperCaseASCII(c));
     hash *= 1099511628211ull;
   }
   return hash;
@@ -99,7 +81,7 @@ size_t TNTierDataset::TCaseInsensitiveHash::operator()(std::string_view text) co
 
 bool TNTierDataset::TCaseInsensitiveEqual::operator()(std::string_view a,
                                                       std::string_view b) const {
-  return SameText(a, b);
+  return SameTextASCII(a, b);
 }
 
 TNTierDataset::TNTierDataset(QObject* parent) : TNTierDataset("ds", parent) {}
@@ -398,16 +380,16 @@ int TNTierDataset::FirstSelected() const {
 
 std::vector<TNTierDataset::TSortKey> TNTierDataset::ParseSortList(const std::string& list) const {
   std::vector<TSortKey> keys;
-  const std::string whole = Trim(list);
+  const std::string whole = TrimBlanks(list);
   size_t start = 0;
   while (true) {
     const size_t comma = whole.find(',', start);
-    std::string item = Trim(std::string_view(whole).substr(
+    std::string item = TrimBlanks(std::string_view(whole).substr(
         start, comma == std::string::npos ? std::string::npos : comma - start));
     TSortKey key;
     if (!item.empty() && item.front() == '*') {
       key.Descending = true;
-      item = Trim(std::string_view(item).substr(1));
+      item = TrimBlanks(std::string_view(item).substr(1));
     }
     key.Column = IndexOfColumn(item);
     if (key.Column < 0) FailColumn("Sort(" + item + ")");
@@ -511,7 +493,7 @@ int TNTierDataset::FindString(std::string_view columnName, int startRow, std::st
   const auto matches = [&](std::string_view value) {
     if (wholeValue ? value.size() != text.size() : value.size() < text.size()) return false;
     value = value.substr(0, text.size());
-    return ignoreCase ? SameText(value, text) : value == text;
+    return ignoreCase ? SameTextASCII(value, text) : value == text;
   };
   const bool isString = active_[static_cast<size_t>(column)]->Type == NTierType::String ||
                         active_[static_cast<size_t>(column)]->Type == NTierType::YesNo;

@@ -148,8 +148,6 @@ class TNTierDataset : public QObject {
   bool Resort();
   void ClearSort() { sortFields_.clear(); }
   const std::string& SortFields() const { return sortFields_; }
-  const std::string& FactorySortFields() const { return factorySortFields_; }
-  void SetFactorySortFields(const std::string& value) { factorySortFields_ = value; }
   bool QuietSortErrors() const { return quietSortErrors_; }
   void SetQuietSortErrors(bool value) { quietSortErrors_ = value; }
   int FindInteger(std::string_view columnName, int startRow, std::int32_t value) const;
@@ -227,7 +225,6 @@ class TNTierDataset : public QObject {
   TNTierRowList rows_;
 
   std::string sortFields_;
-  std::string factorySortFields_;
   std::vector<std::string> columnOrder_;
   bool quietSortErrors_ = true;
   bool selectionLocked_ = false;

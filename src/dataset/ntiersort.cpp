@@ -1,5 +1,7 @@
 #include "dataset/ntiersort.h"
 
+#include "support/strings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -7,10 +9,6 @@
 #include <utility>
 
 namespace {
-
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 int CompareValues(std::string_view a, std::string_view b) {
   return a.compare(b);
@@ -61,7 +59,8 @@ void TNTierSortKey::AddText(std::string_view text) {
   null_.push_back(0);
   const size_t start = chars_.size();
   chars_.resize(start + text.size());
-  std::transform(text.begin(), text.end(), chars_.begin() + static_cast<long>(start), Upper);
+  std::transform(text.begin(), text.end(), chars_.begin() + static_cast<long>(start),
+                 [](char c) { return UpperCaseASCII(c); });
   ends_.push_back(chars_.size());
 }
 

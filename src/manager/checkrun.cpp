@@ -65,18 +65,23 @@ bool TCheckRun::Picks(TRunMode mode, int row) const {
 }
 
 void TCheckRun::CheckRows(TRunMode mode) {
-  // Taken once: the commands that add or remove rows are off while a run goes on.
-  const int count = list_.RowCount();
-  for (int row = 0; row < count && row < list_.RowCount(); ++row) {
-    if (!Picks(mode, row)) continue;
+  // The picked rows are taken once, by key: the rows that a run visits may move.
+  std::vector<std::pair<std::int32_t, int>> picked;
+  for (int row = 0; row < list_.RowCount(); ++row)
+    if (Picks(mode, row)) picked.emplace_back(list_.Key(row), row);
+  for (const auto& [key, seen] : picked) {
     if (host_.AbortRequested()) break;
-    CheckRow(row);
+    const int row = list_.FindRowByKey(key, seen);
+    if (row >= 0) CheckRow(row);
   }
   runningRow_ = -1;
 }
 
 TVerifyResult TCheckRun::CheckRow(int row) {
+  const std::int32_t key = list_.Key(row);
+  const std::string before = list_.Status(row);
   runningRow_ = row;
+  runningKey_ = key;
   host_.ShowRunningRow(row);
   list_.SetStatus(row, kStatusRunning);
   host_.RowChanged(row);
@@ -104,13 +109,21 @@ TVerifyResult TCheckRun::CheckRow(int row) {
   bool mine = false;
   const TVerifyResult result =
       VerifySFV(std::move(text), folder, name, list_.Config(), details, mine, options);
-  WriteVerifyResult(list_, row, result, details, mine);
+  row = list_.FindRowByKey(key, row);
+  runningRow_ = -1;
+  if (row < 0) return result;
+  if (result == vrAborted && host_.Closing())
+    list_.SetStatus(row, before);
+  else
+    WriteVerifyResult(list_, row, result, details, mine);
   host_.RowChanged(row);
   return result;
 }
 
 void TCheckRun::ReportProgress(const std::string&, int done, int total) {
-  if (runningRow_ < 0 || runningRow_ >= list_.RowCount()) return;
+  if (runningRow_ < 0) return;
+  runningRow_ = list_.FindRowByKey(runningKey_, runningRow_);
+  if (runningRow_ < 0) return;
   list_.SetStatus(runningRow_, ProgressStatus(done, total));
   host_.RowChanged(runningRow_);
 }

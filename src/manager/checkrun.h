@@ -6,6 +6,7 @@
 
 #include "support/datetime.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@ class TCheckRunHost {
   virtual void Yield() = 0;
   // The run's abort flag, set by "Stop" or by closing the window.
   virtual bool AbortRequested() const = 0;
+  // The window is closing: a row whose verification that stops keeps what it had.
+  virtual bool Closing() const { return false; }
   // The row being verified; the window makes it current and keeps it in view.
   virtual void ShowRunningRow(int row) = 0;
   // The row's status changed; the window repaints it.
@@ -42,7 +45,9 @@ bool IsStaleSkip(const TSFVList& list, int row, TDateTime before);
 // The verification pass of a run: verifies the picked rows in list order without a
 // view and writes each result into the row. Hashing runs on the CRC sources'
 // threads; the host's yield and abort flag are polled meanwhile, so a stop takes
-// effect within a large file and leaves the current row "Aborted".
+// effect within a large file and leaves the current row "Aborted" (or, when the
+// window is closing, as it was before). Rows are found again by their key after
+// every verification, which yields.
 class TCheckRun {
  public:
   // pool (optional) keeps the hashing threads for the whole run.
@@ -71,10 +76,12 @@ class TCheckRun {
   TCheckRunHost& host_;
   TCRCSourcePool* pool_;
   TExtensionRules rules_;
+  // The row being verified: its key, and where it was last seen (-1: none).
   int runningRow_ = -1;
   std::optional<TDateTime> recheckBefore_;
   TVerifyView* view_ = nullptr;
   bool keepFileDetails_ = true;
+  std::int32_t runningKey_ = 0;
 };
 
 // Writes a verification's outcome into a row: its status text, the fileDetails text

@@ -11,21 +11,10 @@ namespace {
 
 constexpr std::string_view kPad = "   ";
 
-bool StartsWithASCII(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && SameTextASCII(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 bool IsRunningStatus(std::string_view status) {
-  return StartsWithASCII(status, "Running");
+  return StartsText(status, "Running");
 }
 
 bool IsGoodStatus(std::string_view status) {
@@ -103,7 +92,7 @@ std::string FileDetailsTipText(const std::string& fileDetailsXML, const std::str
     if (!entry.Readable) {
       unreadable = "Line " + std::to_string(entry.Line) + ": " + entry.Name;
       name = unreadable;
-    } else if (StartsWithASCII(name, path)) {
+    } else if (StartsText(name, path)) {
       name.remove_prefix(path.size());
     }
     lines.push_back(std::string(kPad) + std::string(name) + std::string(kPad));
@@ -116,5 +105,5 @@ std::string FileDetailsTipText(const std::string& fileDetailsXML, const std::str
     if (!joined.empty()) joined += '\n';
     joined += line;
   }
-  return std::string(kPad) + std::string(TrimBlanks(joined)) + std::string(kPad);
+  return std::string(kPad) + TrimBlanks(joined) + std::string(kPad);
 }

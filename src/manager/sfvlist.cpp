@@ -1,6 +1,7 @@
 #include "manager/sfvlist.h"
 
 #include "config/udfxml.h"
+#include "manager/managerdisplay.h"
 #include "dataset/ntierdataset.h"
 #include "sfv/sfvfiles.h"
 #include "sfv/sfvformat.h"
@@ -263,6 +264,11 @@ int TSFVList::FindRowByKey(std::int32_t key) const {
   return rows_.FindInteger("Key", 0, key);
 }
 
+int TSFVList::FindRowByKey(std::int32_t key, int seen) const {
+  if (seen >= 0 && seen < RowCount() && Key(seen) == key) return seen;
+  return FindRowByKey(key);
+}
+
 pugi::xml_node TSFVList::MarkList(const char* name) {
   pugi::xml_node root = config_.document_element();
   pugi::xml_node list = root.child(name);
@@ -379,7 +385,9 @@ void TSFVList::RefreshMarkLists() {
         const std::string file = entry.attribute("file").value();
         if (!FileExists(file)) {
           list.remove_child(entry);
-        } else if (const auto found = lastRow.find(file); found != lastRow.end()) {
+        } else if (const auto found = lastRow.find(file);
+                   found != lastRow.end() && !IsRunningStatus(Status(found->second))) {
+          // A verification still running has no outcome to remember yet.
           pugi::xml_attribute status = entry.attribute("status");
           if (!status) status = entry.append_attribute("status");
           status = Status(found->second).c_str();

@@ -103,6 +103,8 @@ class TSFVList : public QObject {
   bool ReadRowDetailsIfReadable(int row);
   // The first row with that Key, or -1.
   int FindRowByKey(std::int32_t key) const;
+  // The same, asking the row where the key was last seen first.
+  int FindRowByKey(std::int32_t key, int seen) const;
 
   // The mark lists.
   TMarkLookup LookupMark(const std::string& fullPath) const;

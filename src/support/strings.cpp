@@ -26,6 +26,13 @@ int CompareTextASCII(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+std::string TrimBlanks(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
 bool SameTextASCII(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CompareTextASCII(a, b) == 0;
 }

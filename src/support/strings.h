@@ -25,6 +25,9 @@ bool SameTextASCII(std::string_view a, std::string_view b);
 // <0, 0, >0 like strcmp, after folding both to upper case byte by byte.
 int CompareTextASCII(std::string_view a, std::string_view b);
 
+// text without the blanks (space, tab, CR, LF) at either end.
+std::string TrimBlanks(std::string_view text);
+
 // True when text begins with prefix, ignoring case; an empty prefix always matches.
 bool StartsText(std::string_view text, std::string_view prefix);
 

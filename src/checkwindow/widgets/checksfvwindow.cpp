@@ -14,6 +14,7 @@
 #include "sfv/sfvfiles.h"
 #include "support/files.h"
 #include "support/guard.h"
+#include "support/longoperation.h"
 #include "support/messages.h"
 #include "support/pacer.h"
 #include "support/paths.h"
@@ -76,6 +77,19 @@ TfrmCheckSFV::TfrmCheckSFV(TCheckWindowOwner* owner, QWidget* parent)
   repair_ = std::make_unique<TSFVRepair>(*this);
   pacer_ = new TFramePacer(this);
   connect(pacer_, &TFramePacer::FrameDue, this, &TfrmCheckSFV::ShowFrame);
+  gate_ = new TOperationGate(this);
+  // However an operation leaves: the screen shows the final state, the actions
+  // come back, and a window that was closed meanwhile is put away once nothing of
+  // the operation is on the stack any more.
+  connect(gate_, &TOperationGate::RunningChanged, this, [this](bool running) {
+    if (running) {
+      SetActionsEnabled(false);
+      return;
+    }
+    pacer_->Flush();
+    SetActionsEnabled(true);
+    if (closing_) FinishClose();
+  });
 
   CreateActions();
   CreateToolBar();
@@ -326,26 +340,13 @@ void TfrmCheckSFV::CheckSFVFile(const std::string& sfvFile) {
 
 // --- Long operations ---------------------------------------------------------
 
-// Ends an operation however it leaves: the screen shows the final state, the
-// actions come back, and a window that was closed meanwhile is put away once
-// nothing of the operation is on the stack any more.
-class TfrmCheckSFV::TLongOperation {
- public:
-  explicit TLongOperation(TfrmCheckSFV& window) : window_(window) {
-    if (window_.busy_++ == 0) window_.SetActionsEnabled(false);
-  }
-  ~TLongOperation() {
-    if (--window_.busy_ > 0) return;
-    window_.pacer_->Flush();
-    window_.SetActionsEnabled(true);
-    if (window_.closing_) window_.FinishClose();
-  }
-  TLongOperation(const TLongOperation&) = delete;
-  TLongOperation& operator=(const TLongOperation&) = delete;
+bool TfrmCheckSFV::Busy() const {
+  return gate_->Running();
+}
 
- private:
-  TfrmCheckSFV& window_;
-};
+void TfrmCheckSFV::QueryAbort(bool& abort) const {
+  abort = closing_ || gate_->Cancel().Cancelled();
+}
 
 TVerifyOptions TfrmCheckSFV::ViewOptions() {
   TVerifyOptions options;
@@ -363,15 +364,15 @@ TVerifyOptions TfrmCheckSFV::OwnRunOptions(const TVerifyOptions& options) {
 }
 
 TVerifyResult TfrmCheckSFV::RunVerification(const TVerification& verify) {
-  const TLongOperation operation(*this);
+  const TLongOperation operation(*gate_);
   // Counted down before the operation ends, whatever the verification throws.
   const std::unique_ptr<int, void (*)(int*)> verifying(&++verifying_, [](int* n) { --*n; });
   return verify(ViewOptions());
 }
 
 void TfrmCheckSFV::RunCommand(const std::function<void()>& command) {
-  if (busy_ > 0 || closing_) return;
-  const TLongOperation operation(*this);
+  if (gate_->Running() || closing_) return;
+  const TLongOperation operation(*gate_);
   GuardedCommand("", command);
 }
 
@@ -415,7 +416,7 @@ void TfrmCheckSFV::ShowView() {
 void TfrmCheckSFV::AttachSFV(const std::string& sfvPath) {
   sfvPath_ = sfvPath;
   sfvShown_ = true;
-  if (busy_ == 0) SetActionsEnabled(true);
+  if (!gate_->Running()) SetActionsEnabled(true);
   const QString caption = BaseCaption() + FromBytes(sfvPath);
   if (owner_ != nullptr && !menuCaption_.empty()) owner_->RemoveWindowMenuItem(menuCaption_);
   setWindowTitle(caption);
@@ -558,7 +559,9 @@ void TfrmCheckSFV::HandBackToManager(const std::string& sfvPath) {
 
 bool TfrmCheckSFV::YieldAndQueryClosing() {
   pacer_->Yield();
-  return closing_;
+  bool abort = false;
+  QueryAbort(abort);
+  return abort;
 }
 
 void TfrmCheckSFV::RemoveAllRows() {
@@ -601,7 +604,8 @@ void TfrmCheckSFV::closeEvent(QCloseEvent* event) {
   closing_ = true;
   // A running operation sees the flag at its next abort point and returns; the
   // window is put away when it has, so the rows are never emptied under it.
-  if (busy_ == 0) FinishClose();
+  gate_->Cancel().Cancel();
+  if (!gate_->Running()) FinishClose();
 }
 
 void TfrmCheckSFV::FinishClose() {

@@ -18,6 +18,7 @@ class QAction;
 class QMenu;
 class QPainter;
 class TFramePacer;
+class TOperationGate;
 class TNTierDataset;
 class TNTierGrid;
 class TSummaryStrip;
@@ -57,13 +58,13 @@ class TfrmCheckSFV : public QMainWindow, public TVerifyView, public TSFVRepairHo
   bool Closing() const { return closing_; }
   bool Verifying() const { return verifying_ > 0; }
   // A command or a verification is running.
-  bool Busy() const { return busy_ > 0; }
+  bool Busy() const;
   // Paces what the window's long operations show; yours to use for loops that
   // write to this window.
   TFramePacer& Pacer() const { return *pacer_; }
 
   // The abort query of this window's verifications: stop once the window closes.
-  void QueryAbort(bool& abort) const { abort = closing_; }
+  void QueryAbort(bool& abort) const;
   // What a verification with this window as its view is given.
   TVerifyOptions ViewOptions();
   // Runs a verification with this window as the view, as a long operation.
@@ -139,8 +140,6 @@ class TfrmCheckSFV : public QMainWindow, public TVerifyView, public TSFVRepairHo
   void dropEvent(QDropEvent* event) override;
 
  private:
-  class TLongOperation;
-
   void CreateActions();
   void CreateToolBar();
   void DefineColumns();
@@ -189,7 +188,6 @@ class TfrmCheckSFV : public QMainWindow, public TVerifyView, public TSFVRepairHo
   bool sfvShown_ = false;
   bool closeFinished_ = false;
   int verifying_ = 0;
-  int busy_ = 0;
   // Written by the view calls, shown by the next frame.
   bool appending_ = false;
   bool dirty_ = false;
@@ -199,6 +197,7 @@ class TfrmCheckSFV : public QMainWindow, public TVerifyView, public TSFVRepairHo
   TNTierGrid* grid_;
   TSummaryStrip* strip_;
   TFramePacer* pacer_;
+  TOperationGate* gate_;
   std::unique_ptr<TSFVRepair> repair_;
   TDetachedStarter startDetached_;
 };

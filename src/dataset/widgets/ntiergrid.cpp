@@ -3,6 +3,7 @@
 #include "dataset/widgets/ntiergridmodel.h"
 #include "dataset/widgets/ntiergridparts.h"
 #include "support/datetime.h"
+#include "support/strings.h"
 #include "support/widgets/readablecolour.h"
 
 #include <QAccessible>
@@ -64,21 +65,6 @@ std::string Prefix(std::string_view text, std::size_t limit, bool& cut) {
   return std::string(text.substr(0, end));
 }
 
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Upper(x) == Upper(y); });
-}
-
-std::string Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return std::string(text);
-}
-
 std::vector<std::string> Split(std::string_view text, std::string_view separator) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -93,9 +79,10 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
 
 // A sort list item without its direction mark.
 std::string KeyName(const std::string& item) {
-  const std::string trimmed = Trim(item);
-  return !trimmed.empty() && trimmed.front() == '*' ? Trim(std::string_view(trimmed).substr(1))
-                                                    : trimmed;
+  const std::string trimmed = TrimBlanks(item);
+  return !trimmed.empty() && trimmed.front() == '*'
+             ? TrimBlanks(std::string_view(trimmed).substr(1))
+             : trimmed;
 }
 
 // Number formats in the usual picture form: "0" a digit always shown, "#" a digit
@@ -237,7 +224,7 @@ void TNTierGrid::OnRowsInserted() {
 int TNTierGrid::FirstTextColumn() const {
   const auto& columns = model_->DisplayedColumns();
   for (size_t i = 0; i < columns.size(); ++i) {
-    if (!Trim(columns[i]->HeaderText()).empty()) return static_cast<int>(i);
+    if (!TrimBlanks(columns[i]->HeaderText()).empty()) return static_cast<int>(i);
   }
   return 0;
 }
@@ -325,9 +312,9 @@ void TNTierGrid::ColumnsChanged() {
       if (column.IsDisplayed()) shown.push_back(&column);
     }
     for (const std::string& name : dataset_->ColumnOrder()) {
-      const std::string wanted = Trim(name);
+      const std::string wanted = TrimBlanks(name);
       const auto found = std::find_if(shown.begin(), shown.end(), [&](const TNTierColumn* c) {
-        return c && SameText(c->Name, wanted);
+        return c && SameTextASCII(c->Name, wanted);
       });
       if (found == shown.end()) continue;
       columns.push_back(*found);
@@ -822,13 +809,12 @@ void TNTierGrid::PaintImages(QPainter& canvas, const TNTierColumn& column, const
 
 void TNTierGrid::PaintSortMarkers(QPainter& canvas, const TNTierColumn& column, const QRect& rect) {
   if (!dataset_) return;
-  const std::string list =
-      dataset_->SortFields().empty() ? dataset_->FactorySortFields() : dataset_->SortFields();
-  if (Trim(list).empty()) return;
+  const std::string& list = dataset_->SortFields();
+  if (TrimBlanks(list).empty()) return;
   const std::vector<std::string> items = Split(list, ",");
   for (size_t k = 0; k < items.size(); ++k) {
-    if (!SameText(KeyName(items[k]), column.Name)) continue;
-    const bool descending = Trim(items[k]).starts_with('*');
+    if (!SameTextASCII(KeyName(items[k]), column.Name)) continue;
+    const bool descending = TrimBlanks(items[k]).starts_with('*');
     const int count = static_cast<int>(k) + 1;
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, true);
@@ -1161,14 +1147,14 @@ void TNTierGrid::HeaderClicked(int column, Qt::KeyboardModifiers modifiers) {
   std::string wanted;
   if (!modifiers.testFlag(Qt::ShiftModifier)) {
     wanted = current == name ? "*" + name : name;
-  } else if (Trim(current).empty()) {
+  } else if (TrimBlanks(current).empty()) {
     wanted = name;
   } else {
     std::vector<std::string> items = Split(current, ",");
     bool flipped = false;
     for (std::string& item : items) {
-      item = Trim(item);
-      if (flipped || !SameText(KeyName(item), name)) continue;
+      item = TrimBlanks(item);
+      if (flipped || !SameTextASCII(KeyName(item), name)) continue;
       item = item.starts_with('*') ? KeyName(item) : "*" + item;
       flipped = true;
     }

@@ -19,25 +19,6 @@
 namespace {
 
 // Sets a flag when the window is closed: the lists in progress stop as a run does.
-class TCloseWatch final : public QObject {
- public:
-  TCloseWatch(QObject& window, bool& closed) : window_(window), closed_(closed) {
-    window_.installEventFilter(this);
-  }
-  ~TCloseWatch() override { window_.removeEventFilter(this); }
-  TCloseWatch(const TCloseWatch&) = delete;
-  TCloseWatch& operator=(const TCloseWatch&) = delete;
-
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Close) closed_ = true;
-    return false;
-  }
-
- private:
-  QObject& window_;
-  bool& closed_;
-};
-
 }  // namespace
 
 TCreateSFVCommand::TCreateSFVCommand(TMainForm& form, const TDialogRunner& runDialog)
@@ -99,24 +80,32 @@ void TCreateSFVCommand::CreateAll(const std::vector<TSFVPlan>& plans, bool repla
     options.Sources = &sources;
     options.Poll = [&] {
       pacer.Yield();
+      if (form_.AbortRequested()) stopped_ = true;
       return stopped_;
     };
+    // Each yield may let the grid redraw; the row is found again by its key.
+    const std::int32_t key = list.Key(row);
     options.OnFileDone = [&](const std::string&) {
-      list.SetStatus(row, ProgressStatus(++done, total));
-      grid.InvalidateRow(row);
+      if (const int at = list.FindRowByKey(key, row); at >= 0) {
+        list.SetStatus(at, ProgressStatus(++done, total));
+        grid.InvalidateRow(at);
+      }
       pacer.Yield();
     };
     list.SetStatus(row, kStatusRunning);
     grid.InvalidateRow(row);
     pacer.Yield();
     const TCreatedSFV created = CreateSFV(plan, options);
-    if (created.Result == TCreateResult::Written) {
-      WriteVerifyResult(list, row, vrVerifiedOK, created.FileDetailsXML, true);
+    const int at = list.FindRowByKey(key, row);
+    if (at < 0) {
+      // Not possible while the operation holds the rows; nothing to show then.
+    } else if (created.Result == TCreateResult::Written) {
+      WriteVerifyResult(list, at, vrVerifiedOK, created.FileDetailsXML, true);
     } else if (added) {
-      form_.Rows().DeleteRow(row);
+      form_.Rows().DeleteRow(at);
       list.InvalidateIndex();
     } else {
-      list.SetStatus(row, before);
+      list.SetStatus(at, before);
     }
     if (created.Result == TCreateResult::Aborted) stopped_ = true;
     if (const std::string reason = NotWrittenReason(plan, created); !reason.empty())
@@ -126,8 +115,8 @@ void TCreateSFVCommand::CreateAll(const std::vector<TSFVPlan>& plans, bool repla
 }
 
 void TCreateSFVCommand::Execute() {
-  // A run or a command works on the rows by position; new rows would shift them.
-  if (form_.RunInProgress() || form_.Rows().SelectionLocked()) return;
+  // New rows while another loop walks the rows would come in under it.
+  if (form_.Working()) return;
   std::vector<TSFVPlan> plans;
   TPlanNotes notes;
   bool replace = false;
@@ -136,25 +125,18 @@ void TCreateSFVCommand::Execute() {
   if (!asked) return;
 
   stopped_ = false;
-  form_.BeginBusy();
-  form_.actStop->setEnabled(true);
-  const QMetaObject::Connection stop =
-      QObject::connect(form_.actStop, &QAction::triggered, &form_, [this] { stopped_ = true; });
-  const TCloseWatch closeWatch(form_, stopped_);
   form_.SetRunStateText(QStringLiteral("Running..."));
   form_.Pacer().RequestFrame();
-  {
+  form_.RunStoppable([&] {
     const auto end = qScopeGuard([&] {
-      QObject::disconnect(stop);
       form_.Pacer().Flush();
       form_.List().Resort();
       form_.Grid().InvalidateData();
-      form_.EndBusy();
       form_.UpdateSummary();
       form_.SetRunStateText(stopped_ ? QStringLiteral("Aborted") : QStringLiteral("Complete"));
     });
-    GuardedCommand("", [&] { CreateAll(plans, replace, notes); });
-  }
+    CreateAll(plans, replace, notes);
+  });
   if (plans.empty()) notes.push_back("There are no files to list in the folder.");
   if (!notes.empty()) {
     std::string more;

@@ -16,6 +16,8 @@
 #include "manager/widgets/managericons.h"
 #include "manager/widgets/managershortcuts.h"
 #include "manager/widgets/progressdisplay.h"
+#include "support/guard.h"
+#include "support/longoperation.h"
 #include "support/messages.h"
 #include "support/pacer.h"
 
@@ -29,10 +31,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -93,6 +99,8 @@ TMainForm::TMainForm(const std::string& configPath, const std::string& launchPat
   };
   pacer_ = new TFramePacer(this);
   connect(pacer_, &TFramePacer::FrameDue, this, &TMainForm::ShowFrame);
+  gate_ = new TOperationGate(this);
+  connect(gate_, &TOperationGate::RunningChanged, this, &TMainForm::UpdateInputs);
   ds_ = new TNTierDataset("ds", this);
   list_ = std::make_unique<TSFVList>(*ds_, *config_);
 
@@ -323,7 +331,8 @@ void TMainForm::CreateBars() {
   barLayout->addWidget(edtFilter_, 1);
   chkShowHidden_ = new QCheckBox(QStringLiteral("Show Hidden"), bar);
   chkShowHidden_->setObjectName(QStringLiteral("chkShowHidden"));
-  connect(chkShowHidden_, &QCheckBox::clicked, this, &TMainForm::chkShowHiddenClick);
+  connect(chkShowHidden_, &QCheckBox::clicked, this,
+          [this] { RunOperation([this] { chkShowHiddenClick(); }); });
   barLayout->addWidget(chkShowHidden_);
   sbUseLaunchedPaths_ = new QToolButton(bar);
   sbUseLaunchedPaths_->setObjectName(QStringLiteral("sbUseLaunchedPaths"));
@@ -430,27 +439,49 @@ void TMainForm::SaveConfig() {
 
 void TMainForm::SetActionsEnabled(bool busy) {
   const bool hasRows = ds_->RowCount() > 0;
+  // Opening a web page or the help starts nothing in this window; everything else
+  // would start work, or a dialog's own event loop, inside the running operation.
+  const QAction* const harmless[] = {actExit,    actHelp,   actHomepage, actDownload,
+                                     actHistory, actDonate, actFeedback};
   for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
     if (action->objectName().isEmpty()) continue;
-    const bool enable =
-        !busy && action != actStop && (hasRows || !action->property(kNeedsRows).toBool());
+    bool enable = action != actStop && (hasRows || !action->property(kNeedsRows).toBool());
+    if (busy && std::find(std::begin(harmless), std::end(harmless), action) == std::end(harmless))
+      enable = false;
     action->setEnabled(enable);
   }
+  actStop->setEnabled(busy && running_);
   popMove_->setEnabled(actMove->isEnabled());
   popCopy_->setEnabled(actCopy->isEnabled());
-  if (running_) LockForRun();
 }
 
-void TMainForm::BeginBusy() {
-  ds_->SetSelectionLocked(true);
-  grd_->SetColumnSorting(false);
-  SetActionsEnabled(true);
+void TMainForm::UpdateInputs() {
+  const bool busy = gate_->Running();
+  // Rows are found by key after every yield; still nothing may add, remove,
+  // re-sort or re-filter them while a loop walks them.
+  ds_->SetSelectionLocked(busy);
+  grd_->SetColumnSorting(!busy);
+  chkShowHidden_->setEnabled(!busy);
+  edtFilter_->setEnabled(!busy);
+  SetActionsEnabled(busy);
 }
 
-void TMainForm::EndBusy() {
-  ds_->SetSelectionLocked(false);
-  grd_->SetColumnSorting(true);
-  SetActionsEnabled(false);
+void TMainForm::RunOperation(const std::function<void()>& command) {
+  if (gate_->Running() || closing_) return;
+  const TLongOperation operation(*gate_);
+  GuardedCommand("", command);
+}
+
+bool TMainForm::Working() const {
+  return gate_->Running();
+}
+
+void TMainForm::RunStoppable(const std::function<void()>& command) {
+  if (gate_->Running() || closing_) return;
+  // Set before the operation starts, so the inputs it turns off leave Stop on.
+  running_ = true;
+  const auto stopOff = qScopeGuard([this] { running_ = false; });
+  RunOperation(command);
 }
 
 void TMainForm::ApplyDefaultActionMenus() {
@@ -472,8 +503,17 @@ void TMainForm::ApplyDefaultActionMenus() {
 
 bool TMainForm::EnsureTargetRows() {
   if (grd_->ActionRowCount() == 0) return false;
-  grd_->EnsureSelection();
+  WithOwnSelection([this] { grd_->EnsureSelection(); });
   return true;
+}
+
+void TMainForm::WithOwnSelection(const std::function<void()>& change) {
+  // The running operation keeps the user's hands off the selection, not its own;
+  // change never yields, so nothing else gets in while the lock is lifted.
+  const bool locked = ds_->SelectionLocked();
+  ds_->SetSelectionLocked(false);
+  const auto relock = qScopeGuard([&] { ds_->SetSelectionLocked(locked); });
+  change();
 }
 
 // --- Window menu -------------------------------------------------------------
@@ -527,7 +567,6 @@ bool TMainForm::event(QEvent* event) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   CloseDetailsTip();
-  abortRequested_ = true;
   FormCloseQuery();
   event->accept();
 }

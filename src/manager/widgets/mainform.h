@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@ class QMenu;
 class QPainter;
 class QToolButton;
 class TFramePacer;
+class TOperationGate;
 class TNTierDataset;
 class TNTierGrid;
 class TSFVList;
@@ -50,7 +52,7 @@ inline constexpr QEvent::Type WM_DEFERREDSTARTUP = static_cast<QEvent::Type>(QEv
 // move whole sets, and the owner of the program's configuration document, which
 // it lends to the check windows it opens.
 //
-// The class is implemented area by area: mainform.cpp (construction, busy mode,
+// The class is implemented area by area: mainform.cpp (construction, operations,
 // Window menu, events), mainformmarking.cpp, mainformruns.cpp, mainformstartup.cpp,
 // mainformsetops.cpp, mainformsettings.cpp and mainformrecords.cpp.
 class TMainForm : public QMainWindow, public TCheckWindowOwner {
@@ -104,10 +106,9 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   // Tests replace how "Send To Notepad" and "Explore this path" start programs.
   void SetDetachedStarter(TDetachedStarter starter) { startDetached_ = std::move(starter); }
 
-  // Busy mode around a command: selection locked, header sorting off, every action
-  // disabled; EndBusy enables all but "Stop", those needing rows only with rows.
-  void BeginBusy();
-  void EndBusy();
+  // The window's long operations: every command that works on the rows runs as
+  // one; while one runs the inputs that start work or change the rows are off.
+  TOperationGate& Operations() const { return *gate_; }
   // The drop-down items named by the options shown in bold.
   void ApplyDefaultActionMenus();
   // The start-up steps after the configuration is loaded. The constructor runs
@@ -128,7 +129,6 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   void UpdateSummary();
   void ShowFileDetails();
   bool DetailsShown() const { return showDetails_; }
-  void SetDetailsShown(bool on) { showDetails_ = on; }
   // The text the tooltip shows now; empty when none.
   QString FileDetailsTipText() const { return tipText_; }
   void sbUseLaunchedPathsClick();
@@ -258,6 +258,12 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   void CreateMenus();
   void CreateBars();
   void SetActionsEnabled(bool busy);
+  // The inputs as the running operation (or none) wants them.
+  void UpdateInputs();
+  // Runs command as one long operation of the window; refused while another runs.
+  void RunOperation(const std::function<void()>& command);
+  // Runs change (which must not yield) with the selection open to the window's code.
+  void WithOwnSelection(const std::function<void()>& change);
   void grdDrawCell(TNTierGrid& grid, QPainter& canvas, int column, int row, const QRect& rect,
                    TGridDrawState state);
   void grdContextPopup(const QPoint& position);
@@ -286,6 +292,7 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   TNTierGrid* grd_;
   std::unique_ptr<TSFVList> list_;
   TFramePacer* pacer_;
+  TOperationGate* gate_;
   QMenu* mnuStart_;
   QMenu* mnuMove_;
   QMenu* mnuCopy_;
@@ -314,25 +321,21 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   void SearchAndCheckFolders(const std::vector<std::string>& folders);
   // The search phase of a run; EAbort when stopped.
   void SearchPaths();
-  void SearchFolder(const std::string& folder);
-  bool MatchesFilter(const std::string& fileName) const;
   // The verification pass of a run.
   void CheckRows(TRunMode mode);
-  void ReportProgress(const std::string& sfvPath, int done, int total);
-  void QueryAbort(bool& abort) const { abort = abortRequested_; }
-  bool AbortRequested() const { return abortRequested_; }
-  bool RunInProgress() const { return running_; }
-  // The row being verified, or -1.
-  int RunningRow() const { return runningRow_; }
+  // "Stop" or a close asked the running operation to stop.
+  bool AbortRequested() const;
+  // A long operation holds the rows.
+  bool Working() const;
+  // Runs command as one long operation that "Stop" can stop; refused while
+  // another runs.
+  void RunStoppable(const std::function<void()>& command);
 
  private:
   class TRunHost;
   // The frame around every run mode: Stop on, the selection locked, the window
   // restored however the run ends, good sets marked Skip after a verification.
   void RunFrame(TRunMode mode);
-  // While a run goes on, the run commands, the commands on rows and "Show Hidden"
-  // are off, so nothing changes the rows the run visits by position.
-  void LockForRun();
   // The automatic Mark Good after a run, when the options ask for it.
   void MarkGoodAfterRun();
   void SaveClosingState();
@@ -340,17 +343,20 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   void ShowRunFrame();
   // The status bar tells what the run did.
   void FinishRunProgress();
-  void VisualCheckRow(int row);
   void StartFolderRun();
+  // Verifies the row of that key in a check window; the row is found again by its
+  // key once the verification has yielded.
+  void VisualCheckRow(std::int32_t key);
+  // The row shown as running: found by its key, since rows may move meanwhile.
+  int RunningRow() const;
 
   std::vector<std::string> launchedPaths_;
-  // The search and the check pass of the running run, while they run.
-  TPathSearch* search_ = nullptr;
-  TCheckRun* check_ = nullptr;
-  bool abortRequested_ = false;
+  // A run or a set command (not any operation) is going on: only then is "Stop" on.
   bool running_ = false;
+  // The running search, whose rows the progress display counts.
+  const TPathSearch* search_ = nullptr;
   bool appendingRows_ = false;
-  int runningRow_ = -1;
+  std::optional<std::int32_t> runningKey_;
   bool runningRowShown_ = true;
 
   // --- startup ---

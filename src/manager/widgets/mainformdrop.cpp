@@ -2,6 +2,7 @@
 
 #include "checkwindow/widgets/sfvdrop.h"
 #include "manager/widgets/folderdrop.h"
+#include "support/longoperation.h"
 #include "support/messages.h"
 
 #include <QCoreApplication>
@@ -14,22 +15,17 @@
 // Dropping SFV files on the manager opens each in a check window of its own, as
 // opening it from the desktop does. A dropped folder is searched and checked.
 
-namespace {
-
-// A dropped folder waits this long for a command that holds the window to end.
-constexpr int kFolderRetryMilliseconds = 100;
-
-}  // namespace
-
+// Not while an operation runs: nothing the events of its frames bring starts work.
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedSFVFiles(event->mimeData()).isEmpty() || !DroppedFolders(event->mimeData()).empty())
+  if (!gate_->Running() &&
+      (!DroppedSFVFiles(event->mimeData()).isEmpty() || !DroppedFolders(event->mimeData()).empty()))
     event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
   const QStringList files = DroppedSFVFiles(event->mimeData());
   const std::vector<std::string> folders = DroppedFolders(event->mimeData());
-  if (files.isEmpty() && folders.empty()) return;
+  if (gate_->Running() || (files.isEmpty() && folders.empty())) return;
   event->acceptProposedAction();
   if (!folders.empty()) SearchAndCheckFolders(folders);
   const std::string program =
@@ -51,10 +47,8 @@ void TMainForm::SearchAndCheckFolders(const std::vector<std::string>& folders) {
 }
 
 void TMainForm::StartFolderRun() {
-  if (closing_) return;
-  if (!actStartSearchAndCheck->isEnabled()) {
-    QTimer::singleShot(kFolderRetryMilliseconds, this, &TMainForm::StartFolderRun);
-    return;
-  }
-  actStartSearchAndCheck->trigger();
+  // A folder handed over while work runs is searched once that work has ended.
+  gate_->WhenIdle([this] {
+    if (!closing_) actStartSearchAndCheck->trigger();
+  });
 }

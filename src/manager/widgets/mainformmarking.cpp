@@ -9,6 +9,7 @@
 #include "manager/sfvlist.h"
 #include "manager/widgets/managericons.h"
 #include "support/guard.h"
+#include "support/longoperation.h"
 #include "support/messages.h"
 #include "support/pacer.h"
 #include "support/paths.h"
@@ -26,22 +27,6 @@
 
 #include <span>
 
-namespace {
-
-// Ends busy mode however the command ends.
-class TBusy {
- public:
-  explicit TBusy(TMainForm& form) : form_(form) { form_.BeginBusy(); }
-  ~TBusy() { form_.EndBusy(); }
-  TBusy(const TBusy&) = delete;
-  TBusy& operator=(const TBusy&) = delete;
-
- private:
-  TMainForm& form_;
-};
-
-}  // namespace
-
 // --- Marking -----------------------------------------------------------------
 
 void TMainForm::MarkSelected(char target) {
@@ -50,15 +35,17 @@ void TMainForm::MarkSelected(char target) {
   const std::optional<std::int32_t> key =
       current >= 0 && current < ds_->RowCount() ? std::optional(list_->Key(current)) : std::nullopt;
   if (!EnsureTargetRows()) return;
-  {
-    const TBusy busy(*this);
-    GuardedCommand("", [&] {
-      for (int row = 0; row < ds_->RowCount(); ++row) {
-        pacer_->Yield();
-        if (ds_->IsSelected(row)) MarkRow(*list_, row, target);
-      }
-    });
-  }
+  // Each row is found again by its key after the yield before it.
+  std::vector<std::pair<std::int32_t, int>> targets;
+  for (int row = 0; row < ds_->RowCount(); ++row)
+    if (ds_->IsSelected(row)) targets.emplace_back(list_->Key(row), row);
+  GuardedCommand("", [&] {
+    for (const auto& [rowKey, seen] : targets) {
+      pacer_->Yield();
+      const int row = list_->FindRowByKey(rowKey, seen);
+      if (row >= 0) MarkRow(*list_, row, target);
+    }
+  });
   pacer_->Flush();
   if (target == kMarkHide) chkShowHiddenClick();
   if (key) {
@@ -69,36 +56,38 @@ void TMainForm::MarkSelected(char target) {
 }
 
 void TMainForm::MarkGood(char target) {
-  ds_->ClearSelection();
-  for (int row = 0; row < ds_->RowCount(); ++row)
-    if (IsGoodStatus(list_->Status(row))) ds_->SetSelected(row, true);
+  WithOwnSelection([this] {
+    ds_->ClearSelection();
+    for (int row = 0; row < ds_->RowCount(); ++row)
+      if (IsGoodStatus(list_->Status(row))) ds_->SetSelected(row, true);
+  });
   if (ds_->SelectedCount() > 0) MarkSelected(target);
-  ds_->ClearSelection();
+  WithOwnSelection([this] { ds_->ClearSelection(); });
   grd_->viewport()->update();
 }
 
 void TMainForm::actMarkSelectedAsSkipExecute() {
-  MarkSelected(kMarkSkip);
+  RunOperation([this] { MarkSelected(kMarkSkip); });
 }
 
 void TMainForm::actMarkSelectedAsHideExecute() {
-  MarkSelected(kMarkHide);
+  RunOperation([this] { MarkSelected(kMarkHide); });
 }
 
 void TMainForm::actMarkSelectedAsNormalExecute() {
-  MarkSelected(kMarkNormal);
+  RunOperation([this] { MarkSelected(kMarkNormal); });
 }
 
 void TMainForm::actMarkGoodAsSkipExecute() {
-  MarkGood(kMarkSkip);
+  RunOperation([this] { MarkGood(kMarkSkip); });
 }
 
 void TMainForm::actMarkGoodAsHideExecute() {
-  MarkGood(kMarkHide);
+  RunOperation([this] { MarkGood(kMarkHide); });
 }
 
 void TMainForm::actMarkGoodAsNormalExecute() {
-  MarkGood(kMarkNormal);
+  RunOperation([this] { MarkGood(kMarkNormal); });
 }
 
 void TMainForm::RunDefaultMark(const TChoiceOption& option, const char* question, QAction* skip,
@@ -256,8 +245,7 @@ void TMainForm::actSendToNotepadExecute() {
   showDetails_ = false;
   ShowFileDetails();
   EnsureTargetRows();
-  const TBusy busy(*this);
-  GuardedCommand("", [&] {
+  RunOperation([this] {
     const TDesktopCommand editor = TextEditorCommand();
     for (int row = 0; row < ds_->RowCount(); ++row) {
       if (!ds_->IsSelected(row)) continue;
@@ -273,8 +261,7 @@ void TMainForm::actSendToNotepadExecute() {
 void TMainForm::actExploreExecute() {
   if (grd_->ActionRowCount() == 0) return;
   EnsureTargetRows();
-  const TBusy busy(*this);
-  GuardedCommand("", [&] {
+  RunOperation([this] {
     const TDesktopCommand manager = FileManagerCommand();
     for (int row = 0; row < ds_->RowCount(); ++row) {
       if (!ds_->IsSelected(row)) continue;

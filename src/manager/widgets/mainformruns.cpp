@@ -14,6 +14,7 @@
 #include "sfv/sfvformat.h"
 #include "support/exceptions.h"
 #include "support/guard.h"
+#include "support/longoperation.h"
 #include "support/messages.h"
 #include "support/pacer.h"
 #include "support/paths.h"
@@ -24,19 +25,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTimer>
 #include <QToolButton>
 
 // Check runs: the search and the verification passes, Visual Check and the
 // recheck of an SFV a check window hands back.
-
-namespace {
-
-// A hand-back that arrives while a command works on the rows waits this long
-// before it tries again.
-constexpr int kRecheckRetryMilliseconds = 100;
-
-}  // namespace
 
 // The window as the check pass sees it: yields go through the window's pacer; the
 // running row is made current, and changed rows are shown, at the next frame.
@@ -44,9 +36,10 @@ class TMainForm::TRunHost final : public TCheckRunHost {
  public:
   explicit TRunHost(TMainForm& form) : form_(form) {}
   void Yield() override { form_.pacer_->Yield(); }
-  bool AbortRequested() const override { return form_.abortRequested_; }
+  bool AbortRequested() const override { return form_.AbortRequested(); }
+  bool Closing() const override { return form_.closing_; }
   void ShowRunningRow(int row) override {
-    form_.runningRow_ = row;
+    form_.runningKey_ = form_.list_->Key(row);
     form_.runningRowShown_ = false;
     form_.progress_->Job().BeginSet(++sets_);
   }
@@ -92,27 +85,25 @@ void TMainForm::actStartCheckSelectedExecute() {
   RunFrame(TRunMode::CheckSelectedOnly);
 }
 
+bool TMainForm::AbortRequested() const {
+  return gate_->Cancel().Cancelled();
+}
+
 void TMainForm::RunFrame(TRunMode mode) {
-  if (running_) return;
-  running_ = true;
-  SetActionsEnabled(false);
+  if (gate_->Running() || closing_) return;
   if (mode == TRunMode::CheckSelectedOnly) grd_->EnsureSelection();
-  ds_->SetSelectionLocked(true);
-  // A header click would reorder the rows under the check pass.
-  grd_->SetColumnSorting(false);
-  abortRequested_ = false;
+  // The automatic marks after the run belong to it: nothing starts in between.
+  const TLongOperation operation(*gate_);
   const QMetaObject::Connection frames =
       connect(pacer_, &TFramePacer::FrameDue, this, &TMainForm::ShowRunFrame);
   {
+    running_ = true;
+    UpdateInputs();
     const auto restore = qScopeGuard([&] {
       disconnect(frames);
-      abortRequested_ = false;
       running_ = false;
-      runningRow_ = -1;
-      ds_->SetSelectionLocked(false);
-      grd_->SetColumnSorting(true);
-      chkShowHidden_->setEnabled(true);
-      SetActionsEnabled(false);
+      runningKey_.reset();
+      UpdateInputs();
     });
     GuardedCommand("", [&] { ExecuteRun(mode); });
   }
@@ -121,24 +112,11 @@ void TMainForm::RunFrame(TRunMode mode) {
 }
 
 void TMainForm::MarkGoodAfterRun() {
-  if (!ReadOption(*config_, kMarkGoodAsSkipAuto)) return;
-  actMarkGoodAsSkipExecute();
-  // A window closed during the run saved its configuration before these marks.
-  if (closing_) SaveClosingState();
+  if (ReadOption(*config_, kMarkGoodAsSkipAuto)) MarkGood(kMarkSkip);
 }
 
-void TMainForm::LockForRun() {
-  for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
-    // "needsRows" marks the commands that act on rows (mainform.cpp).
-    if (action->property("needsRows").toBool()) action->setEnabled(false);
-  }
-  for (QAction* action : {actStart, actStartSearchOnly, actStartSearchAndCheck,
-                          actStartCheckWaiting, actStartCheckAll, actStartCheckSelected})
-    action->setEnabled(false);
-  actStop->setEnabled(true);
-  popMove_->setEnabled(false);
-  popCopy_->setEnabled(false);
-  chkShowHidden_->setEnabled(false);
+int TMainForm::RunningRow() const {
+  return runningKey_ ? list_->FindRowByKey(*runningKey_) : -1;
 }
 
 void TMainForm::ShowRunFrame() {
@@ -148,9 +126,9 @@ void TMainForm::ShowRunFrame() {
     ds_->BeginUpdate();
   }
   if (search_ != nullptr) progress_->Job().SetFound(search_->AddedRows());
-  if (!runningRowShown_ && runningRow_ >= 0 && runningRow_ < ds_->RowCount()) {
+  if (!runningRowShown_) {
     runningRowShown_ = true;
-    grd_->SetCurrentDataRow(runningRow_);
+    if (const int row = RunningRow(); row >= 0) grd_->SetCurrentDataRow(row);
   }
 }
 
@@ -174,31 +152,24 @@ void TMainForm::FinishRunProgress() {
   TJobProgress& job = progress_->Job();
   if (!job.Running()) return;
   const std::string summary = job.Summary(job.Searching() ? "Found" : "Checked");
-  job.Finish(abortRequested_ ? "Stopped: " + summary : summary);
+  job.Finish(AbortRequested() ? "Stopped: " + summary : summary);
   progress_->Refresh();
 }
 
 void TMainForm::actStopExecute() {
   SetRunStateText(QStringLiteral("Aborted"));
-  abortRequested_ = true;
+  gate_->Cancel().Cancel();
 }
 
 // --- The search ----------------------------------------------------------------
-
-bool TMainForm::MatchesFilter(const std::string& fileName) const {
-  return TSearchFilter(FilterText().toStdString()).Matches(fileName);
-}
 
 void TMainForm::SearchPaths() {
   ds_->Clear();
   grd_->InvalidateData();
   pacer_->RequestFrame();
   pacer_->Yield();
-  // Back on afterwards, unless the run around the search keeps it off.
-  grd_->SetColumnSorting(false);
-  const auto sorting = qScopeGuard([this] { grd_->SetColumnSorting(!running_); });
 
-  // Copied: the Paths window may rewrite the document while the walk yields.
+  // Copied: the configuration may change while the walk yields.
   std::vector<std::string> folders;
   if (UseLaunchedPaths()) {
     folders = launchedPaths_;
@@ -212,17 +183,17 @@ void TMainForm::SearchPaths() {
   TPathSearch search(*list_, TSearchFilter(FilterText().toStdString()), ShowHiddenChecked(),
                      [this] {
                        pacer_->Yield();
-                       return abortRequested_;
+                       return AbortRequested();
                      });
   {
-    search_ = &search;
     ds_->BeginUpdate();
     appendingRows_ = true;
     const auto appended = qScopeGuard([this] {
-      search_ = nullptr;
       appendingRows_ = false;
       ds_->EndUpdate();
     });
+    search_ = &search;
+    const auto searched = qScopeGuard([this] { search_ = nullptr; });
     progress_->Job().StartSearch();
     for (const std::string& folder : folders) search.SearchFolder(folder);
   }
@@ -234,19 +205,6 @@ void TMainForm::SearchPaths() {
   pacer_->Flush();
 }
 
-void TMainForm::SearchFolder(const std::string& folder) {
-  if (search_ != nullptr) {
-    search_->SearchFolder(folder);
-    return;
-  }
-  TPathSearch search(*list_, TSearchFilter(FilterText().toStdString()), ShowHiddenChecked(),
-                     [this] {
-                       pacer_->Yield();
-                       return abortRequested_;
-                     });
-  search.SearchFolder(folder);
-}
-
 // --- The check pass --------------------------------------------------------------
 
 void TMainForm::CheckRows(TRunMode mode) {
@@ -254,7 +212,6 @@ void TMainForm::CheckRows(TRunMode mode) {
     grd_->viewport()->update();
     return;
   }
-  if (mode == TRunMode::CheckSelectedOnly) grd_->EnsureSelection();
   TRunHost host(*this);
   const TRunTotals totals = CheckRunTotals(*list_, mode, [this] { pacer_->Yield(); });
   progress_->Job().Start("Checking", totals.Sets, totals.Bytes);
@@ -262,22 +219,10 @@ void TMainForm::CheckRows(TRunMode mode) {
   TCRCSourcePool sources(0, &progress_->Job().BytesRead());
   TCheckRun run(*list_, host, &sources);
   if (recheckBefore_) run.SetRecheckBefore(*recheckBefore_);
-  check_ = &run;
-  const auto done = qScopeGuard([this] { check_ = nullptr; });
   run.CheckRows(mode);
   // The last row verified is current at the end, whether a frame showed it or not.
   ShowRunFrame();
   grd_->InvalidateData();
-}
-
-void TMainForm::ReportProgress(const std::string& sfvPath, int done, int total) {
-  if (check_ != nullptr) {
-    check_->ReportProgress(sfvPath, done, total);
-    return;
-  }
-  if (runningRow_ < 0 || runningRow_ >= ds_->RowCount()) return;
-  list_->SetStatus(runningRow_, ProgressStatus(done, total));
-  grd_->InvalidateRow(runningRow_);
 }
 
 // --- Visual Check ----------------------------------------------------------------
@@ -289,21 +234,22 @@ void TMainForm::actVisualCheckSFVExecute() {
     ShowFileDetails();
   }
   grd_->EnsureSelection();
-  {
-    BeginBusy();
-    const auto end = qScopeGuard([this] {
-      runningRow_ = -1;
-      EndBusy();
-    });
-    GuardedCommand("", [&] {
+  RunOperation([this] {
+    {
+      const auto end = qScopeGuard([this] { runningKey_.reset(); });
+      // By key: each verification yields, and the rows may not stay where they were.
+      std::vector<std::int32_t> keys;
       for (int row = 0; row < ds_->RowCount(); ++row)
-        if (ds_->IsSelected(row) && !list_->MovedOrDeleted(row)) VisualCheckRow(row);
-    });
-  }
-  MarkGoodAfterRun();
+        if (ds_->IsSelected(row) && !list_->MovedOrDeleted(row)) keys.push_back(list_->Key(row));
+      for (const std::int32_t key : keys) VisualCheckRow(key);
+    }
+    MarkGoodAfterRun();
+  });
 }
 
-void TMainForm::VisualCheckRow(int row) {
+void TMainForm::VisualCheckRow(std::int32_t key) {
+  int row = list_->FindRowByKey(key);
+  if (row < 0) return;
   const std::string file = list_->FullPath(row);
   if (!FileExists(file)) {
     ShowWarning(file + " was not found.");
@@ -325,17 +271,22 @@ void TMainForm::VisualCheckRow(int row) {
   // A window of its own on screen, put away with the manager at the latest.
   const QPointer<TfrmCheckSFV> window = new TfrmCheckSFV(this, this);
   grd_->SetCurrentDataRow(row);
-  runningRow_ = row;
+  runningKey_ = key;
   const std::string folder = IncludeTrailingPathDelimiter(list_->Path(row));
   const std::string name = list_->Filename(row);
   std::string details;
   bool mine = false;
   const TVerifyResult result = window->RunVerification([&](TVerifyOptions options) {
-    options.OnProgress = [this](const std::string& path, int done, int total) {
-      ReportProgress(path, done, total);
+    options.OnProgress = [this](const std::string&, int done, int total) {
+      if (const int running = RunningRow(); running >= 0) {
+        list_->SetStatus(running, ProgressStatus(done, total));
+        grd_->InvalidateRow(running);
+      }
     };
     return VerifySFV(std::move(text), folder, name, *config_, details, mine, options);
   });
+  row = list_->FindRowByKey(key);
+  if (row < 0) return;
   WriteVerifyResult(*list_, row, result, details, mine);
   grd_->InvalidateRow(row);
   UpdateSummary();
@@ -344,9 +295,12 @@ void TMainForm::VisualCheckRow(int row) {
 // --- Recheck hand-back -----------------------------------------------------------
 
 void TMainForm::RecheckSFV(const std::string& sfvPath) {
-  // Selection locked: a run or a command is working on the rows by position.
-  if (ds_->SelectionLocked()) {
-    QTimer::singleShot(kRecheckRetryMilliseconds, this, [this, sfvPath] { RecheckSFV(sfvPath); });
+  // A command is working on the rows: the hand-back comes again once it has ended.
+  if (gate_->Running()) {
+    gate_->WhenIdle([this, sfvPath] {
+      SetRecheckPath(sfvPath);
+      QCoreApplication::postEvent(this, new QEvent(WM_RECHECKSFV));
+    });
     return;
   }
   const std::string name = ExtractFileName(sfvPath);

@@ -17,33 +17,27 @@
 
 // Moving, copying, zipping, deleting and renaming whole SFV sets. The commands
 // themselves live in TSetCommands; the window lends them its list, grid, status
-// bar, pacer and busy mode.
+// bar, pacer and long operation.
 
 void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command) {
   TDatasetSetHost::TWindow window;
   window.ActionRowCount = [this] { return grd_->ActionRowCount(); };
-  window.EnsureSelection = [this] { grd_->EnsureSelection(); };
+  window.EnsureSelection = [this] { WithOwnSelection([this] { grd_->EnsureSelection(); }); };
   window.SetCurrentRow = [this](int row) { grd_->SetCurrentDataRow(row); };
   window.RenameMarkEntry = [this](const std::string& from, const std::string& to) {
     list_->RenameMarkEntry(from, to);
   };
-  window.BeginBusy = [this] {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    BeginBusy();
-    // Moves, copies and zips end at the next file or set.
-    actStop->setEnabled(true);
-  };
-  window.EndBusy = [this] {
-    EndBusy();
-    QApplication::restoreOverrideCursor();
-  };
+  // The whole command is one long operation (below); busy only shows it.
+  window.BeginBusy = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
+  window.EndBusy = [] { QApplication::restoreOverrideCursor(); };
   window.UpdateSummary = [this] { UpdateSummary(); };
   window.Repaint = [this] { grd_->InvalidateData(); };
   window.Yield = [this] { pacer_->Yield(); };
   window.ShowStatusText = [this](const std::string& text) {
     pnlSummary_->setText(QString::fromStdString(text));
   };
-  window.AbortRequested = [this] { return abortRequested_; };
+  // A close gives up the set being worked on (an archive half written among them).
+  window.AbortRequested = [this] { return AbortRequested(); };
   window.SearchFolders = [this] {
     // Every configured and every launched folder is the user's own, searched or not.
     std::vector<std::string> folders;
@@ -62,17 +56,16 @@ void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command)
   window.Owner = this;
   window.Progress = &progress_->Job();
 
-  abortRequested_ = false;
   // The transfers show their bytes in the status bar, not in a dialog of their own.
   TJobFileProgressFactory transfers(progress_->Job(), [this] {
     pacer_->Yield();
-    return abortRequested_;
+    return AbortRequested();
   });
   const TScopedFileOperationProgressFactory showTransfers(transfers);
   TDatasetSetHost host(*ds_, std::move(window));
   TSetCommands commands(host, *config_);
-  GuardedCommand("", [&] { command(commands); });
-  abortRequested_ = false;
+  // Stop ends moves, copies and zips at the next file or set.
+  RunStoppable([&] { command(commands); });
   pacer_->Flush();
   progress_->Refresh();
   grd_->InvalidateData();

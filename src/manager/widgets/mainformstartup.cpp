@@ -11,6 +11,7 @@
 #include "manager/weblinks.h"
 #include "manager/webrequest.h"
 #include "manager/widgets/gridcolumnlayout.h"
+#include "support/longoperation.h"
 #include "support/messages.h"
 #include "support/pacer.h"
 #include "support/productinfo.h"
@@ -23,18 +24,13 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QTimer>
 #include <QToolButton>
 
-#include <chrono>
 #include <optional>
 
 // Start-up, shut-down, the version check and the web links.
 
 namespace {
-
-// How often a start-up step that found the window busy looks again.
-constexpr std::chrono::milliseconds kDeferredRetry{100};
 
 constexpr const char* kAboutHiddenMessage =
     "Checkwell began as a small checker for release sets and grew into a manager for "
@@ -52,28 +48,6 @@ QString TipText(const std::string& text) {
   tip.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return tip;
 }
-
-// Every action of the window off for one scope, and back as each one was: the
-// version check waits with the window's events going on, and no command may
-// start inside it, nor may one that it interrupted find its own states changed.
-class TActionsHeld {
- public:
-  explicit TActionsHeld(QObject& window) {
-    for (QAction* action : window.findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
-      if (action->objectName().isEmpty() || !action->isEnabled()) continue;
-      held_.push_back(action);
-      action->setEnabled(false);
-    }
-  }
-  ~TActionsHeld() {
-    for (QAction* action : held_) action->setEnabled(true);
-  }
-  TActionsHeld(const TActionsHeld&) = delete;
-  TActionsHeld& operator=(const TActionsHeld&) = delete;
-
- private:
-  std::vector<QAction*> held_;
-};
 
 }  // namespace
 
@@ -123,10 +97,10 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::DeferredStartup() {
   if (closing_) return;
-  // A command that a loop's events started holds the window (Start is off during
-  // every one of them): the step waits until it has ended.
-  if (!actStart->isEnabled()) {
-    QTimer::singleShot(kDeferredRetry, this, &TMainForm::DeferredStartup);
+  // A command that a loop's events started holds the window: the step waits until
+  // it has ended.
+  if (gate_->Running()) {
+    gate_->WhenIdle([this] { QCoreApplication::postEvent(this, new QEvent(WM_DEFERREDSTARTUP)); });
     return;
   }
   if (ReadOption(*config_, kCheckForNewVersion) && HasProductSite()) CheckForNewVersion(true);
@@ -135,11 +109,13 @@ void TMainForm::DeferredStartup() {
 }
 
 void TMainForm::FormCloseQuery() {
+  if (closing_) return;
   closing_ = true;
-  // A run below this close sees the flag at its next item; a version check that
-  // waits gives up at its next poll (closing_).
+  // A run or a version check below this close stops at its next look at the
+  // token; a marking finishes. The state is saved once the operation has ended,
+  // so the saved marks are the whole of what it did, with no running status.
   actStopExecute();
-  SaveClosingState();
+  gate_->WhenIdle([this] { SaveClosingState(); });
 }
 
 void TMainForm::SaveClosingState() {
@@ -177,8 +153,9 @@ void TMainForm::CheckForNewVersion(bool quiet) {
   std::optional<TVersionReply> reply;
   std::string failure;
   {
+    if (gate_->Running()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TActionsHeld held(*this);
+    const TLongOperation operation(*gate_);
     const auto restore = qScopeGuard([this] {
       pacer_->Flush();
       QApplication::restoreOverrideCursor();
@@ -186,7 +163,7 @@ void TMainForm::CheckForNewVersion(bool quiet) {
     try {
       const std::string text = TWebRequest().Get(VersionCheckURL(version), [this] {
         pacer_->Yield();
-        return !closing_;
+        return !AbortRequested();
       });
       reply = ReadVersionReply(text);
     } catch (const EWebRequestCancelled&) {

@@ -26,6 +26,6 @@ void TVersionInfo::ShowAboutBox() const {
   QWidget* owner = OwnerWindow(parent());
   std::string product = data_.ProductName;
   if (product.empty() && owner != nullptr) product = owner->windowTitle().toStdString();
-  TDlgAboutBox dialog(data_, product, hiddenMessage_, owner);
+  TDlgAboutBox dialog(data_, product, {}, owner);
   dialog.exec();
 }

@@ -33,13 +33,8 @@ class TVersionInfo : public QObject {
   bool PrivateBuild() const { return data_.PrivateBuild; }
   bool SpecialBuild() const { return data_.SpecialBuild; }
 
-  // Shown by the About box on the tenth double-click of its icon; "~" breaks lines.
-  const std::string& AboutBoxHiddenMessage() const { return hiddenMessage_; }
-  void SetAboutBoxHiddenMessage(const std::string& message) { hiddenMessage_ = message; }
-
   void ShowAboutBox() const;
 
  private:
   TVersionData data_;
-  std::string hiddenMessage_;
 };

@@ -43,7 +43,7 @@ struct TFormFixture {
   int Add(const std::string& name, const char* status, char mark = kMarkNormal) {
     tree.Write(name, kSFV);
     const int row = form->List().AddRow(status, name, Folder(), false, mark);
-    form->EndBusy();
+    form->EnableActions();
     return row;
   }
   std::vector<std::string> Rows() const {

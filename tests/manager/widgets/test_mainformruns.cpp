@@ -6,6 +6,7 @@
 #include "dataset/ntierdataset.h"
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/mainform_helpers.h"
 #include "sfv/crc.h"
 #include "support/pacer.h"
 
@@ -34,7 +35,11 @@ struct TRunFixture {
   explicit TRunFixture(const std::string& attributes = "") {
     tree.MakeDir("sets/");
     tree.MakeDir("more/");
-    tree.Write("c.xml", "<config " + attributes + "><paths><path value=\"" + tree.Path() +
+    // The start-up version check stays off: the test's events must not reach for the site.
+    const std::string check = attributes.find("checkForNewVersion") == std::string::npos
+                                  ? "checkForNewVersion=\"N\" "
+                                  : "";
+    tree.Write("c.xml", "<config " + check + attributes + "><paths><path value=\"" + tree.Path() +
                             "sets/\" active=\"Y\"/><path value=\"" + tree.Path() +
                             "more/\" active=\"N\"/></paths></config>");
     form = std::make_unique<TMainForm>(tree.File("c.xml"));
@@ -51,21 +56,8 @@ struct TRunFixture {
     }
     tree.Write(folder + name + ".sfv", sfv);
   }
-  std::string Rows() const {
-    std::string text;
-    for (int row = 0; row < form->List().RowCount(); ++row)
-      text += form->List().Filename(row) + "=" + form->List().Status(row) + ":" +
-              form->List().Marked(row) + ";";
-    return text;
-  }
-  // Every Yield of the window pumps, and `during` sees each pump.
-  void PumpEveryYield(std::function<void()> during) {
-    form->Pacer().SetInterval(std::chrono::milliseconds(0));
-    form->Pacer().SetEventPump([during = std::move(during)] {
-      QCoreApplication::processEvents();
-      during();
-    });
-  }
+  std::string Rows() const { return RowsText(*form); }
+  void PumpEveryYield(std::function<void()> during) { ::PumpEveryYield(*form, std::move(during)); }
   QList<TfrmCheckSFV*> CheckWindows() const {
     return form->findChildren<TfrmCheckSFV*>(Qt::FindDirectChildrenOnly);
   }
@@ -198,7 +190,7 @@ TEST(MainFormRuns, ClosingDuringARunSavesTheMarksTheRunEndsWith) {
     }
   });
   f.form->actStartCheckAll->trigger();
-  EXPECT_EQ(f.Rows(), "a.sfv=Verified OK:S;b.sfv=Aborted:N;c.sfv=Waiting:N;");
+  EXPECT_EQ(f.Rows(), "a.sfv=Verified OK:S;b.sfv=Waiting:N;c.sfv=Waiting:N;");
   const std::string saved = f.tree.Read("c.xml");
   EXPECT_NE(saved.find("a.sfv\" status=\"Verified OK\""), std::string::npos) << saved;
   EXPECT_EQ(saved.find("b.sfv"), std::string::npos) << saved;

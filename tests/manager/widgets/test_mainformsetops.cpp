@@ -37,7 +37,7 @@ TEST(MainFormSetOps, MoveToZipsAndToSubFolders) {
   form.show();
   const int one = form.List().AddRow("Verified OK", "one.sfv", tree.Path() + "in/one/", false, 'N');
   const int two = form.List().AddRow("Verified OK", "two.sfv", tree.Path() + "in/two/", false, 'N');
-  form.EndBusy();
+  form.EnableActions();
 
   TScriptedScope script;
   script->Folder(tree.Path() + "zips/");
