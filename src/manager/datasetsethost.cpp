@@ -93,6 +93,10 @@ bool TDatasetSetHost::AbortRequested() const {
   return window_.AbortRequested && window_.AbortRequested();
 }
 
+bool TDatasetSetHost::Closing() const {
+  return window_.Closing && window_.Closing();
+}
+
 std::vector<std::string> TDatasetSetHost::SearchFolders() const {
   return window_.SearchFolders ? window_.SearchFolders() : std::vector<std::string>{};
 }

@@ -19,6 +19,7 @@ class TDatasetSetHost : public TSetCommandHost {
     std::function<void()> BeginBusy, EndBusy, UpdateSummary, Repaint, Yield;
     std::function<void(const std::string& text)> ShowStatusText;
     std::function<bool()> AbortRequested;
+    std::function<bool()> Closing;
     std::function<std::vector<std::string>()> SearchFolders;
     // Writes that go through the list's own model when it keeps an index of the
     // rows; without them the dataset's fields are written directly.
@@ -49,6 +50,7 @@ class TDatasetSetHost : public TSetCommandHost {
   void Repaint() override;
   void Yield() override;
   bool AbortRequested() const override;
+  bool Closing() const override;
   std::vector<std::string> SearchFolders() const override;
   QObject* OperationOwner() const override { return window_.Owner; }
   void CheckAgain(int row) override;

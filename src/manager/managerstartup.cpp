@@ -5,7 +5,6 @@
 #include "config/options.h"
 #include "support/debug.h"
 #include "support/files.h"
-#include "support/messages.h"
 #include "support/paths.h"
 
 #include <sys/stat.h>
@@ -13,7 +12,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-std::vector<std::string> TakeLaunchPaths(const std::string& file) {
+std::vector<std::string> TakeLaunchPaths(const std::string& file, const TReportEvent& onReport) {
   std::vector<std::string> paths;
   struct stat st {};
   if (file.empty() || ::stat(file.c_str(), &st) != 0) return paths;
@@ -23,7 +22,7 @@ std::vector<std::string> TakeLaunchPaths(const std::string& file) {
   } catch (const std::exception& error) {
     // Another program's hand-over that cannot be taken is worth knowing about.
     DebugError(error);
-    ShowWarning(error.what());
+    if (onReport) onReport(error.what());
     return paths;
   }
   std::size_t start = 0;

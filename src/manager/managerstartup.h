@@ -2,6 +2,7 @@
 
 #include "checkwindow/checkwindowplacement.h"
 #include "manager/runmode.h"
+#include "support/report.h"
 
 #include <pugixml.hpp>
 
@@ -17,9 +18,9 @@ inline constexpr const char* kMainFormElement = "mainForm";
 
 // The lines of the launch-path file in file order, after which the file is
 // deleted (a failed deletion is ignored). None when the file does not exist, or
-// cannot be read (a FIFO or a device, which is also said in a warning), in which
-// case it stays for the user to look at.
-std::vector<std::string> TakeLaunchPaths(const std::string& file);
+// cannot be read (a FIFO or a device, which onReport is told), in which case it
+// stays for the user to look at.
+std::vector<std::string> TakeLaunchPaths(const std::string& file, const TReportEvent& onReport);
 
 // Drops every entry that is not an existing folder, empty lines included.
 void KeepExistingFolders(std::vector<std::string>& paths);

@@ -579,8 +579,9 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
     stopped_ = true;
     // A stop that came as the archive was finished: the archive is ours to take back.
     if (created.Ok) RemovePermanently(archive);
-    ShowWarning("Stopped; " + archive + " was not made and set " + set.Filename +
-                " stayed where it is.");
+    if (!host_.Closing())
+      ShowWarning("Stopped; " + archive + " was not made and set " + set.Filename +
+                  " stayed where it is.");
     finish();
     return true;
   };

@@ -59,6 +59,8 @@ class TSetCommandHost {
   // True once the user pressed Stop or the window is closing: a running move,
   // copy or archive is given up and no further set is begun.
   virtual bool AbortRequested() const = 0;
+  // The window is closing: a stop it caused is not worth a message.
+  virtual bool Closing() const { return false; }
   // The configured and the launched search folders, each ending in "/".
   virtual std::vector<std::string> SearchFolders() const = 0;
   // The owner of the file operations, above whose window their progress shows.

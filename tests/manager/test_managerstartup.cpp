@@ -22,12 +22,12 @@ TEST(LaunchPaths, ReadOnceInFileOrderKeepingExistingFoldersOnly) {
   const std::string other = tree.MakeDir("other/");
   const std::string file =
       tree.Write("LaunchPaths.txt", other + "\r\n" + tree.Path() + "missing/\n\n" + good + "\n");
-  std::vector<std::string> paths = TakeLaunchPaths(file);
+  std::vector<std::string> paths = TakeLaunchPaths(file, {});
   EXPECT_FALSE(tree.Exists("LaunchPaths.txt"));
   KeepExistingFolders(paths);
   EXPECT_EQ(paths, std::vector<std::string>({other, good}));
   EXPECT_EQ(LaunchPathsTip(paths), "Launched with the following paths\r\r" + other + "\r\n" + good);
-  EXPECT_TRUE(TakeLaunchPaths(file).empty());
+  EXPECT_TRUE(TakeLaunchPaths(file, {}).empty());
 }
 
 TEST(ManagerStart, AConfigurationOrLaunchListThatIsNoFileIsRefusedAtOnce) {
@@ -67,13 +67,12 @@ TEST(ManagerStart, AConfigurationOrLaunchListThatIsNoFileIsRefusedAtOnce) {
     EXPECT_EXIT(
         {
           ::alarm(5);
-          TScriptedInteraction script;
-          script.Answer(0);
-          TScopedUserInteraction scope(script);
-          const bool none = TakeLaunchPaths(launch).empty();
+          std::vector<std::string> told;
+          const bool none =
+              TakeLaunchPaths(launch, [&told](const std::string& text) { told.push_back(text); })
+                  .empty();
           const bool said =
-              script.Texts().size() == 1 &&
-              script.Texts()[0] == launch + " " + c.said + ", not a file; it was not read.";
+              told.size() == 1 && told[0] == launch + " " + c.said + ", not a file; it was not read.";
           ::_exit(none && said ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -38,6 +38,7 @@ void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command)
   };
   // A close gives up the set being worked on (an archive half written among them).
   window.AbortRequested = [this] { return AbortRequested(); };
+  window.Closing = [this] { return closing_; };
   window.SearchFolders = [this] {
     // Every configured and every launched folder is the user's own, searched or not.
     std::vector<std::string> folders;

@@ -144,15 +144,12 @@ TEST_P(CreateSFVCommandStop, LeavesNoListAndNoRow) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, CreateSFVCommandStop, ::testing::Values("stop", "close"));
 
-TEST(CreateSFVCommandBusy, WaitsForTheCommandOnTheRowsToEnd) {
+TEST(CreateSFVCommandBusy, IsRefusedWhileAnotherOperationHoldsTheRows) {
   TTempTree tree;
   TMainForm form(QuietConfig(tree));
-  // As a check run holds them; the menu item stays on, as it must with no rows.
-  form.Rows().SetSelectionLocked(true);
   TScriptedScope script;  // no folder chooser is expected
-  form.findChild<QAction*>("actCreateSFV")->trigger();
+  form.RunStoppable([&] { form.findChild<QAction*>("actCreateSFV")->trigger(); });
   EXPECT_TRUE(script->Asked().empty());
-  form.Rows().SetSelectionLocked(false);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(MainFormSetOps, EmptiedFoldersAreRemovedUpToALaunchedFolderOnly) {
   form.show();
   const int row = form.List().AddRow("Verified OK", "x.sfv",
                                      tree.Path() + "stick/launched/a/b/set/", false, 'N');
-  form.EndBusy();
+  form.EnableActions();
   TScriptedScope script;
   script->Folder(tree.Path() + "out/");
   form.Rows().ClearSelection();
