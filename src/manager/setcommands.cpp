@@ -222,7 +222,8 @@ void TSetCommands::MoveOrCopy(TSetMode mode, TSetForm form) {
   std::uint64_t bytes = 0;
   for (int n = 0; n < count; ++n) {
     const TSetRow set = host_.Row(host_.SelectedRow(n));
-    if (set.Status == kStatusWaiting || set.Status == kStatusRunning || set.MovedOrDeleted) continue;
+    if (set.Status == kStatusWaiting || set.Status == kStatusRunning || set.MovedOrDeleted)
+      continue;
     ++sets;
     bytes += passes * SetBytes(set.FileDetails, true);
   }
@@ -237,7 +238,8 @@ void TSetCommands::MoveOrCopy(TSetMode mode, TSetForm form) {
   for (int n = 0; n < count && !stopped_ && !host_.AbortRequested(); ++n) {
     const int row = host_.SelectedRow(n);
     const TSetRow set = host_.Row(row);
-    if (set.Status == kStatusWaiting || set.Status == kStatusRunning || set.MovedOrDeleted) continue;
+    if (set.Status == kStatusWaiting || set.Status == kStatusRunning || set.MovedOrDeleted)
+      continue;
     job.BeginSet(++number);
     const std::uint64_t setBytes = passes * SetBytes(set.FileDetails, true);
     if (!FileExists(set.Path + set.Filename)) {
@@ -407,7 +409,8 @@ bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& dest
 
   for (const pugi::xml_node file : root.children("file")) {
     const std::string name = file.attribute("name").value();
-    if (std::string(file.attribute("action").value()) == kActionIgnoreRemoveDelete && FileExists(name))
+    if (std::string(file.attribute("action").value()) == kActionIgnoreRemoveDelete &&
+        FileExists(name))
       recycle.FilesFrom().push_back(name);
   }
   for (const TSetFile& file : files) {

@@ -1,8 +1,8 @@
 #include "manager/sfvlist.h"
 
 #include "config/udfxml.h"
-#include "manager/managerdisplay.h"
 #include "dataset/ntierdataset.h"
+#include "manager/managerdisplay.h"
 #include "sfv/sfvfiles.h"
 #include "sfv/sfvformat.h"
 #include "support/files.h"

@@ -126,10 +126,9 @@ TFolderContent ReadFolder(const std::string& folder, const std::string& sfvPath,
     std::string text, problem;
     if (!LoadSFVText(sfv, text, problem)) continue;
     bool mine = false;
-    ReadSFV(text, folder, TExtensionRules(), mine,
-            [&listed](const TSFVLine& line) {
-              if (line.Readable) listed.insert(UpperCaseASCII(std::string(line.Name)));
-            });
+    ReadSFV(text, folder, TExtensionRules(), mine, [&listed](const TSFVLine& line) {
+      if (line.Readable) listed.insert(UpperCaseASCII(std::string(line.Name)));
+    });
   }
   if (!listed.empty()) {
     std::erase_if(content.Files, [&listed](const std::string& file) {

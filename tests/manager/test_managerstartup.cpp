@@ -68,11 +68,11 @@ TEST(ManagerStart, AConfigurationOrLaunchListThatIsNoFileIsRefusedAtOnce) {
         {
           ::alarm(5);
           std::vector<std::string> told;
-          const bool none =
-              TakeLaunchPaths(launch, [&told](const std::string& text) { told.push_back(text); })
-                  .empty();
-          const bool said =
-              told.size() == 1 && told[0] == launch + " " + c.said + ", not a file; it was not read.";
+          const bool none = TakeLaunchPaths(launch, [&told](const std::string& text) {
+                              told.push_back(text);
+                            }).empty();
+          const bool said = told.size() == 1 &&
+                            told[0] == launch + " " + c.said + ", not a file; it was not read.";
           ::_exit(none && said ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -60,8 +60,8 @@ void TMainForm::SetLaunchedPaths(std::vector<std::string> paths) {
 bool TMainForm::FormCreate() {
   if (!LockConfig()) return false;
   // Outside the guarded part: the handed-over list is consumed whatever follows.
-  std::vector<std::string> launchPaths = TakeLaunchPaths(
-      launchPathsFile_, [](const std::string& text) { ShowWarning(text); });
+  std::vector<std::string> launchPaths =
+      TakeLaunchPaths(launchPathsFile_, [](const std::string& text) { ShowWarning(text); });
   try {
     KeepExistingFolders(launchPaths);
     SetLaunchedPaths(std::move(launchPaths));

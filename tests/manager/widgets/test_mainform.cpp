@@ -1,8 +1,8 @@
 #include "dataset/ntierdataset.h"
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/sfvlist.h"
-#include "support/paths.h"
 #include "manager/widgets/mainform.h"
+#include "support/paths.h"
 
 #include "common/scripted_interaction.h"
 #include "common/temp_tree.h"
