@@ -1,22 +1,10 @@
 #include "cli/commandline.h"
 
+#include "cli/argumentreader.h"
+
 #include <charconv>
 
 namespace {
-
-constexpr int kMaxJobs = 256;
-
-bool ParseJobs(const std::string& text, int& jobs, std::string& error) {
-  int value = 0;
-  const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (code != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxJobs) {
-    error = "--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" +
-            text + "\"";
-    return false;
-  }
-  jobs = value;
-  return true;
-}
 
 // A whole number from 0 to limit.
 bool ParseCount(const std::string& name, const std::string& text, int limit, int& count,
@@ -79,7 +67,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TVerifyCommandL
     } else if (name == "-q" || name == "--quiet") {
       commandLine.Quiet = true;
     } else if (name == "-j" || name == "--jobs") {
-      if (!takeValue() || !ParseJobs(*value, commandLine.Jobs, error)) return false;
+      if (!takeValue() || !ParseJobCount(*value, commandLine.Jobs, error)) return false;
       continue;
     } else if (name == "-c" || name == "--config") {
       if (!takeValue()) return false;
