@@ -8,7 +8,8 @@
 # program, not the disk. Each figure is the median of RUNS runs on the large set and
 # of SMALL_RUNS on the small one, whose runs are short enough for a single
 # scheduling hiccup to move a figure by several per cent.
-# Targets: large set  --jobs 1 >= 1.3 x cat,  --jobs 2 >= 2.2 x cat and its time
+# Targets: large set  --jobs 1 >= 1.3 x cat,  --jobs 2 >= 2.2 x cat (reachable only
+#                     where the reference is faster still: its own ratio is printed) and its time
 #                     <= 1.15 x the reference's;
 #                     peak resident size of --jobs 2 < 64 MiB;
 #                     from a cold cache (as root only: the caches are dropped before
@@ -220,6 +221,10 @@ report_set small "$small_bytes_total"
 echo
 check "large set, --jobs 1 speed / cat speed" "$(calc "${seconds[large.cat]} / ${seconds[large.j1]}")" 1.3
 check "large set, --jobs 2 speed / cat speed" "$(calc "${seconds[large.cat]} / ${seconds[large.j2]}")" 2.2
+# No program can outrun the copy-free reference, which only loads the data: where
+# that is under 2.2 x cat, the memory, not the verifier, misses the target above.
+printf '      (the mapped reference itself reaches %.2f x cat on this machine)\n' \
+  "$(calc "${seconds[large.cat]} / ${seconds[large.ref]}")"
 check_at_most "large set, --jobs 2 time / mapped reference time" \
   "$(calc "${seconds[large.j2]} / ${seconds[large.ref]}")" 1.15
 if [ -n "$peak" ]; then

@@ -89,6 +89,17 @@ TFileExtent NextExtent(int fd, std::uint64_t offset, std::uint64_t size) {
   return {std::min(size, std::max(holeStart, offset + kPageSize)), false};
 }
 
+// Asking the disk for pages that the page cache holds already still looks each one
+// up, which from memory costs the hashing thread a few per cent; a window whose
+// last page is there was read before, and so, in all likelihood, was the rest.
+bool EndCached(const TReadMapping& mapping) {
+  if (!mapping.Valid()) return false;
+  unsigned char resident = 0;
+  auto* last =
+      const_cast<unsigned char*>(mapping.Data()) + (mapping.Length() - 1) / kPageSize * kPageSize;
+  return ::mincore(last, kPageSize, &resident) == 0 && (resident & 1) != 0;
+}
+
 void FoldCRC(const unsigned char* data, std::size_t length, void* crc) {
   auto& running = *static_cast<std::uint32_t*>(crc);
   running = UpdateCRC32(running, data, length);
@@ -265,12 +276,15 @@ TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
     TPlannedWindow next;
     if (current.End() < size) {
       next = plan(current.End());
+      // Asked before the populator starts on it, which would make it look cached.
+      if (!EndCached(next.Mapping())) {
+        ::posix_fadvise(fd, static_cast<off_t>(next.Begin()),
+                        static_cast<off_t>(next.End() - next.Begin()), POSIX_FADV_WILLNEED);
+      }
       if (severalWindows) {
         if (!populator_) populator_ = std::make_unique<TPagePopulator>();
         next.Populate(*populator_);
       }
-      ::posix_fadvise(fd, static_cast<off_t>(next.Begin()),
-                      static_cast<off_t>(next.End() - next.Begin()), POSIX_FADV_WILLNEED);
     } else if (onLastWindow_) {
       onLastWindow_();
     }
