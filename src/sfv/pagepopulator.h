@@ -27,10 +27,11 @@ class TPagePopulator {
   // Builds the pages of [data, data + length), a read-only mapping of a file,
   // giving up the range asked for before. Does nothing where no thread runs.
   void Populate(const unsigned char* data, std::size_t length);
-  // Takes over a mapped range and unmaps it after any work on it. False when two
-  // ranges already wait for that (this thread gets no processor time; more would
-  // keep too much resident): the caller then unmaps the range itself, which this
-  // thread has let go of by then.
+  // Takes over a mapped range and unmaps it after any work on it. False when one
+  // range already waits for that (this thread gets no processor time; with two
+  // workers on a busy machine, a second one per worker took the peak resident
+  // size from under 50 MiB to over 70): the caller then unmaps the range itself,
+  // which this thread has let go of by then.
   bool Retire(const unsigned char* data, std::size_t length);
 
  private:
@@ -47,7 +48,7 @@ class TPagePopulator {
   std::condition_variable idle_;
   TRange asked_;       // the range to populate next, if data is set
   TRange populating_;  // what the thread works on
-  std::array<TRange, 2> retired_{};
+  std::array<TRange, 1> retired_{};
   std::size_t retiredCount_ = 0;
   bool quit_ = false;
   bool failedToStart_ = false;
