@@ -4,7 +4,9 @@
 #include <QTimeZone>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <stdexcept>
 
 namespace {
@@ -32,6 +34,19 @@ void Split(TDateTime value, long long& days, long long& ms) {
     ++days;
     ms -= static_cast<long long>(kMsPerDay);
   }
+}
+
+// The local time of a moment. localtime_r rather than QDateTime::toLocalTime: Qt
+// calls tzset() first, which stats the zone file on every call when TZ is unset,
+// and a check stamps thousands of files and sets.
+TDateTime LocalDateTime(std::time_t seconds, long long ms) {
+  std::tm local{};
+  if (::localtime_r(&seconds, &local) == nullptr)
+    return FromQDateTime(QDateTime::fromSecsSinceEpoch(seconds).addMSecs(ms));
+  const QDate day(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  const long long msOfDay = ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 1000 + ms;
+  return TDateTime(static_cast<double>(Epoch().daysTo(day)) +
+                   static_cast<double>(msOfDay) / kMsPerDay);
 }
 
 std::string TwoDigits(int v) {
@@ -107,11 +122,15 @@ QDateTime ToQDateTime(TDateTime value) {
 }
 
 TDateTime Now() {
-  return FromQDateTime(QDateTime::currentDateTime());
+  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  const long long seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+  return LocalDateTime(static_cast<std::time_t>(seconds), ms - seconds * 1000);
 }
 
 TDateTime FromUnixTime(long long secondsSinceEpoch) {
-  return FromQDateTime(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
+  return LocalDateTime(static_cast<std::time_t>(secondsSinceEpoch), 0);
 }
 
 long long EvenSeconds(long long secondsSinceEpoch) {

@@ -54,7 +54,14 @@ void TProgressDisplay::Show(bool text) {
     bar_->setRange(0, 0);  // busy, no end known
   } else {
     bar_->setRange(0, kBarSteps);
-    bar_->setValue(static_cast<int>(figures.Done * kBarSteps / figures.Total));
+    // QProgressBar::setValue repaints at once, a paint pass of its own besides the
+    // frame's; with updates off the bar is painted with the rest of the frame.
+    if (const int value = static_cast<int>(figures.Done * kBarSteps / figures.Total);
+        value != bar_->value()) {
+      bar_->setUpdatesEnabled(false);
+      bar_->setValue(value);
+      bar_->setUpdatesEnabled(true);
+    }
   }
   bar_->show();
   if (text) text_->setText(QString::fromStdString(job_.Text()));
