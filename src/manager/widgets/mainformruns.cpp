@@ -256,7 +256,8 @@ void TMainForm::VisualCheckRow(std::int32_t key) {
     return;
   }
   for (TfrmCheckSFV* open : findChildren<TfrmCheckSFV*>(Qt::FindDirectChildrenOnly)) {
-    if (open->isVisible() && !open->Closing() && SameTextASCII(open->SFVPath(), file)) {
+    // Exact: x.sfv and X.SFV are two sets with windows of their own.
+    if (open->isVisible() && !open->Closing() && open->SFVPath() == file) {
       open->showNormal();
       open->raise();
       open->activateWindow();
@@ -307,8 +308,8 @@ void TMainForm::RecheckSFV(const std::string& sfvPath) {
   const std::string folder = ExtractFilePath(sfvPath);
   int found = -1;
   for (int row = 0; row < ds_->RowCount() && found < 0; ++row) {
-    if (SameTextASCII(list_->Filename(row), name) &&
-        SameTextASCII(IncludeTrailingPathDelimiter(list_->Path(row)), folder))
+    // Exact, as the window was opened on the row's own path.
+    if (list_->Filename(row) == name && IncludeTrailingPathDelimiter(list_->Path(row)) == folder)
       found = row;
   }
   GuardedCommand("", [&] {
