@@ -278,8 +278,12 @@ TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
       next = plan(current.End());
       // Asked before the populator starts on it, which would make it look cached.
       if (!EndCached(next.Mapping())) {
+        // Read from the disk, then: the window after it is asked for as well, so
+        // that the disk has the next request queued when it finishes this one
+        // instead of idling until the hash catches up.
+        const std::uint64_t askedEnd = std::min(size, next.End() + kWindowSize);
         ::posix_fadvise(fd, static_cast<off_t>(next.Begin()),
-                        static_cast<off_t>(next.End() - next.Begin()), POSIX_FADV_WILLNEED);
+                        static_cast<off_t>(askedEnd - next.Begin()), POSIX_FADV_WILLNEED);
       }
       if (severalWindows) {
         if (!populator_) populator_ = std::make_unique<TPagePopulator>();
