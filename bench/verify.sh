@@ -5,9 +5,12 @@
 # cksfv, all measured in this run on the same files:
 #   large set: 8 files of 128 MiB;  small set: 20000 files of 4 KiB.
 # The files are read from the page cache (warmed first), so this measures the
-# program, not the disk. Each figure is the median of RUNS runs on the large set and
-# of SMALL_RUNS on the small one, whose runs are short enough for a single
-# scheduling hiccup to move a figure by several per cent.
+# program, not the disk. The programs take turns: each round runs every one of
+# them once, RUNS rounds on the large set and SMALL_RUNS on the small one, whose
+# runs are short enough for a single scheduling hiccup to move a figure by several
+# per cent. A load that comes and goes (other programs on the machine) then weighs
+# on all of them alike: each ratio checked is the median of the ratios within a
+# round, printed with their spread and the load average of the machine.
 # Targets: large set  --jobs 1 >= 1.3 x cat,  --jobs 2 >= 2.2 x cat (reachable only
 #                     where the reference is faster still: its own ratio is printed) and its time
 #                     <= 1.15 x the reference's;
@@ -16,7 +19,9 @@
 #                     each run) the default job count >= 0.95 x cat;
 #          small set  --jobs 2 >= 2.5 x rhash.
 # "cat, two at once" shows how far this machine lets two readers go together; the
-# --jobs 2 targets assume two otherwise idle cores.
+# --jobs 2 targets assume two otherwise idle cores. "mapped CRC ref." is the
+# reference hashing each whole mapping with the verifier's CRC instead of loading
+# it: what the checksum itself adds, the least any verifier can take.
 # Also checks that checkwell-verify and rhash agree on every file of the sets rhash
 # made, after one file of each set is damaged and one deleted.
 set -euo pipefail
@@ -25,7 +30,7 @@ build=$(cd "${1:-build}" && pwd)
 verify="$build/src/cli/checkwell-verify"
 reference="$build/bench/mapped-reference/bench_mapped_reference"
 runs=${RUNS:-7}
-cold_runs=${COLD_RUNS:-3}
+cold_runs=${COLD_RUNS:-5}
 small_runs=${SMALL_RUNS:-15}
 large_count=${LARGE_COUNT:-8}
 large_mib=${LARGE_MIB:-128}
@@ -69,21 +74,46 @@ at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 
 now() { date +%s.%N; }
 
-# Median wall time of a command over $runs runs (it runs in the set's folder);
-# $before_each, when set, runs untimed before each.
-median_time() { # folder command...
+# The wall time of one run of a command in a folder; $before_each, when set, runs
+# untimed before it.
+time_once() { # folder command...
   local folder=$1; shift
-  local times=()
-  for ((r = 0; r < runs; r++)); do
-    ${before_each:-}
-    local start end
-    start=$(now)
-    (cd "$folder" && "$@") >/dev/null 2>&1 || { echo "FAILED: $*" >&2; return 1; }
-    end=$(now)
-    times+=("$(calc "$end - $start")")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+  ${before_each:-}
+  local start end
+  start=$(now)
+  (cd "$folder" && "$@") >/dev/null 2>&1 || { echo "FAILED: $*" >&2; return 1; }
+  end=$(now)
+  calc "$end - $start"
 }
+
+median() { sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
+
+# Every round runs each named program once (run_NAME, in the folder), for $runs
+# rounds. Each one's times go to times[SET.NAME], one line per round, and its
+# median to seconds[SET.NAME].
+declare -A seconds times
+time_rounds() { # set folder name...
+  local set=$1 folder=$2; shift 2
+  local name
+  for name in "$@"; do times[$set.$name]=""; done
+  for ((r = 0; r < runs; r++)); do
+    for name in "$@"; do
+      times[$set.$name]+="$(time_once "$folder" "run_$name")"$'\n'
+    done
+  done
+  for name in "$@"; do
+    seconds[$set.$name]=$(median <<<"${times[$set.$name]}")
+  done
+}
+
+# The ratio of two programs' times within each round: its median, and the
+# smallest and largest, as "median min max".
+round_ratios() { # key-numerator key-denominator
+  paste <(grep . <<<"${times[$1]}") <(grep . <<<"${times[$2]}") | awk '{ print $1 / $2 }' |
+    sort -g | awk '{ r[NR] = $1 } END { printf "%.6f %.6f %.6f", r[int((NR + 1) / 2)], r[1], r[NR] }'
+}
+
+load_average() { cut -d' ' -f1-3 /proc/loadavg; }
 
 cat_files() { find . -maxdepth 1 -name '*.bin' -print0 | xargs -0 cat; }
 # Two cats at once, each on every other file: what the machine allows two readers.
@@ -92,34 +122,39 @@ cat_files_twice() {
   find . -maxdepth 1 -name '*.bin' | sort | awk '!(NR % 2)' | xargs cat
   wait
 }
+run_cat() { cat_files; }
+run_cat2() { cat_files_twice; }
+run_ref() { "$reference" 2 *.bin; }
+run_refcrc() { "$reference" --crc 2 *.bin; }
+run_j1() { "$verify" --jobs 1 -q set.sfv; }
+run_j2() { "$verify" --jobs 2 -q set.sfv; }
+run_rhash() { rhash -c set.sfv; }
+run_cksfv() { cksfv -q -f set.sfv; }
+run_verify() { "$verify" -q set.sfv; }
 
-declare -A seconds
 measure_set() { # name folder
   local name=$1 folder=$2
-  cat_files_in() { (cd "$folder" && cat_files >/dev/null); }
-  cat_files_in; cat_files_in  # warm the page cache
-  seconds[$name.cat]=$(median_time "$folder" bash -c "$(declare -f cat_files); cat_files")
-  seconds[$name.cat2]=$(median_time "$folder" bash -c "$(declare -f cat_files_twice); cat_files_twice")
-  if [ "$name" = large ]; then
-    seconds[$name.ref]=$(median_time "$folder" bash -c "$(printf '%q ' "$reference") 2 *.bin")
-  fi
-  seconds[$name.j1]=$(median_time "$folder" "$verify" --jobs 1 -q set.sfv)
-  seconds[$name.j2]=$(median_time "$folder" "$verify" --jobs 2 -q set.sfv)
-  if have rhash; then seconds[$name.rhash]=$(median_time "$folder" rhash -c set.sfv); fi
-  if have cksfv; then seconds[$name.cksfv]=$(median_time "$folder" cksfv -q -f set.sfv); fi
+  (cd "$folder" && cat_files >/dev/null && cat_files >/dev/null)  # warm the page cache
+  local programs=(cat cat2)
+  [ "$name" = large ] && programs+=(ref refcrc)
+  programs+=(j1 j2)
+  have rhash && programs+=(rhash)
+  have cksfv && programs+=(cksfv)
+  time_rounds "$name" "$folder" "${programs[@]}"
 }
 
 report_set() { # name bytes
   local name=$1 bytes=$2
   local ref_cat=${seconds[$name.cat]} ref_rhash=${seconds[$name.rhash]:-}
   printf '%-28s %9s %9s %9s %9s\n' "$name ($((bytes >> 20)) MiB)" seconds "GB/s" "x cat" "x rhash"
-  for tool in cat cat2 ref j1 j2 rhash cksfv cold.cat cold.verify; do
+  for tool in cat cat2 ref refcrc j1 j2 rhash cksfv cold.cat cold.verify; do
     local t=${seconds[$name.$tool]:-}
     [ -n "$t" ] || continue
     local label=$tool
     case $tool in
       cat2) label="cat, two at once" ;;
       ref) label="mapped ref., 2 threads" ;;
+      refcrc) label="mapped CRC ref., 2 thr." ;;
       cold.cat) label="cat, cold cache" ;;
       cold.verify) label="checkwell-verify, cold" ;;
       j1) label="checkwell-verify --jobs 1" ;;
@@ -139,15 +174,27 @@ report_set() { # name bytes
 }
 
 status=0
-# A figure against its target; a failed one fails the benchmark.
-check_against() { # description value target relation(>= or <=)
+# A figure against its target; a failed one fails the benchmark. spread: "min max"
+# of the per-round figures, printed when given.
+check_against() { # description value target relation(>= or <=) [spread]
   local met
   if [ "$4" = ">=" ]; then at_least "$2" "$3" && met=1 || met=0; else at_least "$3" "$2" && met=1 || met=0; fi
-  printf '%s  %s: %.2f (target %s %s)\n' "$([ $met = 1 ] && echo PASS || echo FAIL)" "$1" "$2" "$4" "$3"
+  printf '%s  %s: %.2f (target %s %s' "$([ $met = 1 ] && echo PASS || echo FAIL)" "$1" "$2" "$4" "$3"
+  if [ -n "${5:-}" ]; then
+    local low high
+    read -r low high <<<"$5"
+    printf '; rounds %.2f to %.2f' "$low" "$high"
+  fi
+  printf ')\n'
   [ $met = 1 ] || status=1
 }
-check() { check_against "$1" "$2" "$3" ">="; }          # description value minimum
 check_at_most() { check_against "$1" "$2" "$3" "<="; }  # description value maximum
+# A ratio of two programs' times from the rounds (see round_ratios).
+check_rounds() { # description key-numerator key-denominator target relation
+  local median low high
+  read -r median low high <<<"$(round_ratios "$2" "$3")"
+  check_against "$1" "$median" "$4" "$5" "$low $high"
+}
 
 # Peak resident size in KiB of a verification in the folder.
 peak_kib() { # folder arguments...
@@ -161,9 +208,9 @@ peak_kib() { # folder arguments...
 can_drop_caches() { [ "$(id -u)" -eq 0 ] && [ -w /proc/sys/vm/drop_caches ]; }
 drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
 
-# The same, from an empty page cache each time, over $cold_runs runs.
-cold_median_time() { # folder command...
-  runs=$cold_runs before_each=drop_caches median_time "$@"
+# From an empty page cache each time.
+cold_rounds() { # set folder name...
+  runs=$cold_runs before_each=drop_caches time_rounds "$@"
 }
 
 # Both programs' verdict per file, as "name OK" or "name BAD", sorted.
@@ -203,44 +250,45 @@ make_sfv "$work/small"
 large_bytes=$((large_count * (large_mib << 20)))
 small_bytes_total=$((small_count * small_bytes))
 
-echo "Timing (median of $runs runs, $small_runs on the small set; files in the page cache) ..."
+echo "Timing ($runs rounds, $small_runs on the small set; files in the page cache; load average $(load_average)) ..."
 measure_set large "$work/large"
 runs=$small_runs measure_set small "$work/small"
 
 peak=""
 if [ -x /usr/bin/time ]; then peak=$(peak_kib "$work/large" --jobs 2 -q set.sfv); fi
 if can_drop_caches; then
-  echo "Timing from a cold cache (median of $cold_runs runs, the caches dropped before each) ..."
-  seconds[large.cold.cat]=$(cold_median_time "$work/large" bash -c "$(declare -f cat_files); cat_files")
-  seconds[large.cold.verify]=$(cold_median_time "$work/large" "$verify" -q set.sfv)
+  echo "Timing from a cold cache ($cold_runs rounds, the caches dropped before each run) ..."
+  cold_rounds large.cold "$work/large" cat verify
 fi
-
+echo "Load average at the end: $(load_average)"
 echo
 report_set large "$large_bytes"
 report_set small "$small_bytes_total"
 echo
-check "large set, --jobs 1 speed / cat speed" "$(calc "${seconds[large.cat]} / ${seconds[large.j1]}")" 1.3
-check "large set, --jobs 2 speed / cat speed" "$(calc "${seconds[large.cat]} / ${seconds[large.j2]}")" 2.2
+check_rounds "large set, --jobs 1 speed / cat speed" large.cat large.j1 1.3 ">="
+check_rounds "large set, --jobs 2 speed / cat speed" large.cat large.j2 2.2 ">="
 # No program can outrun the copy-free reference, which only loads the data: where
 # that is under 2.2 x cat, the memory, not the verifier, misses the target above.
-printf '      (the mapped reference itself reaches %.2f x cat on this machine)\n' \
-  "$(calc "${seconds[large.cat]} / ${seconds[large.ref]}")"
-check_at_most "large set, --jobs 2 time / mapped reference time" \
-  "$(calc "${seconds[large.j2]} / ${seconds[large.ref]}")" 1.15
+read -r ref_cat _ <<<"$(round_ratios large.cat large.ref)"
+read -r refcrc_cat _ <<<"$(round_ratios large.cat large.refcrc)"
+printf '      (the mapped reference itself reaches %.2f x cat on this machine, hashing %.2f x cat)\n' \
+  "$ref_cat" "$refcrc_cat"
+check_rounds "large set, --jobs 2 time / mapped reference time" large.j2 large.ref 1.15 "<="
+read -r j2_refcrc low high <<<"$(round_ratios large.j2 large.refcrc)"
+printf '      (--jobs 2 time / mapped CRC reference time: %.2f; rounds %.2f to %.2f)\n' \
+  "$j2_refcrc" "$low" "$high"
 if [ -n "$peak" ]; then
   check_at_most "large set, --jobs 2 peak resident size (MiB)" "$(calc "$peak / 1024")" 64
 else
   echo "SKIP  GNU time (/usr/bin/time) is not installed: no peak resident size"
 fi
 if [ -n "${seconds[large.cold.verify]:-}" ]; then
-  check "large set from a cold cache, speed / cat speed" \
-    "$(calc "${seconds[large.cold.cat]} / ${seconds[large.cold.verify]}")" 0.95
+  check_rounds "large set from a cold cache, speed / cat speed" large.cold.cat large.cold.verify 0.95 ">="
 else
   echo "SKIP  cold cache: only root may drop the page cache"
 fi
 if have rhash; then
-  check "small set, --jobs 2 speed / rhash speed" \
-    "$(calc "${seconds[small.rhash]} / ${seconds[small.j2]}")" 2.5
+  check_rounds "small set, --jobs 2 speed / rhash speed" small.rhash small.j2 2.5 ">="
   agreement "large set" "$work/large"
   agreement "small set" "$work/small"
 else

@@ -3,7 +3,11 @@
 // threads taking the files in turn. No checksum, no limit on memory: the reference
 // the verifier's mapped reading is measured against.
 //
-//   bench_mapped_reference THREADS FILE...
+// With --crc, each mapping is hashed whole by the CRC-32 the verifier uses instead:
+// what hashing costs on top of taking the data in, with no reading machinery and no
+// limit on memory either.
+//
+//   bench_mapped_reference [--crc] THREADS FILE...
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <isa-l/crc.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -22,8 +28,9 @@ namespace {
 
 constexpr std::size_t kCacheLine = 64;
 
-// The sum of one byte per cache line, so that the loads cannot be left out.
-bool TouchFile(const char* path, unsigned& sum) {
+// The sum of one byte per cache line, or of the CRCs, so that the loads cannot be
+// left out.
+bool TouchFile(const char* path, bool crc, unsigned& sum) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
@@ -35,7 +42,11 @@ bool TouchFile(const char* path, unsigned& sum) {
     if (ok) {
       const auto* bytes = static_cast<const unsigned char*>(map);
       unsigned local = 0;
-      for (std::size_t i = 0; i < size; i += kCacheLine) local += bytes[i];
+      if (crc) {
+        local = crc32_gzip_refl(0, bytes, size);
+      } else {
+        for (std::size_t i = 0; i < size; i += kCacheLine) local += bytes[i];
+      }
       sum += local;
       ::munmap(map, size);
     }
@@ -47,12 +58,14 @@ bool TouchFile(const char* path, unsigned& sum) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s THREADS FILE...\n", argv[0]);
+  const bool crc = argc > 1 && std::string(argv[1]) == "--crc";
+  const int first = crc ? 2 : 1;  // THREADS
+  if (argc < first + 2) {
+    std::fprintf(stderr, "usage: %s [--crc] THREADS FILE...\n", argv[0]);
     return 2;
   }
-  const int threads = std::max(1, std::atoi(argv[1]));
-  std::atomic<int> next{2};
+  const int threads = std::max(1, std::atoi(argv[first]));
+  std::atomic<int> next{first + 1};
   std::atomic<bool> failed{false};
   std::atomic<unsigned> total{0};
   std::vector<std::thread> workers;
@@ -60,7 +73,7 @@ int main(int argc, char** argv) {
     workers.emplace_back([&] {
       unsigned sum = 0;
       for (int i = next++; i < argc; i = next++) {
-        if (!TouchFile(argv[i], sum)) failed = true;
+        if (!TouchFile(argv[i], crc, sum)) failed = true;
       }
       total += sum;
     });
