@@ -220,25 +220,40 @@ void ExpectHashedAs(const std::string& path, const std::string& content, std::si
 struct TMappedSizeCase {
   std::uint64_t size;
   std::size_t block;
+  bool evicted = false;  // out of the page cache: the windows come from the disk
 };
 
 class MappedFileCRC : public ::testing::TestWithParam<TMappedSizeCase> {};
 
 // Sizes on both sides of the mapping threshold and of window ends, with blocks that
-// do and do not divide a window.
-INSTANTIATE_TEST_SUITE_P(SizesAroundWindows, MappedFileCRC,
-                         ::testing::Values(TMappedSizeCase{TFileCRCReader::kMapThreshold - 1,
-                                                           65536},
-                                           TMappedSizeCase{TFileCRCReader::kMapThreshold, 65536},
-                                           TMappedSizeCase{TFileCRCReader::kWindowSize, 3 * 65536},
-                                           TMappedSizeCase{TFileCRCReader::kWindowSize + 1, 65536},
-                                           TMappedSizeCase{2 * TFileCRCReader::kWindowSize + 4097,
-                                                           TFileCRCReader::kDefaultBlockSize}));
+// do and do not divide a window; files read from the disk have the windows after
+// the next one asked for, up to the file's end and not past it.
+INSTANTIATE_TEST_SUITE_P(
+    SizesAroundWindows, MappedFileCRC,
+    ::testing::Values(TMappedSizeCase{TFileCRCReader::kMapThreshold - 1, 65536},
+                      TMappedSizeCase{TFileCRCReader::kMapThreshold, 65536},
+                      TMappedSizeCase{TFileCRCReader::kWindowSize, 3 * 65536},
+                      TMappedSizeCase{TFileCRCReader::kWindowSize + 1, 65536},
+                      TMappedSizeCase{2 * TFileCRCReader::kWindowSize + 4097,
+                                      TFileCRCReader::kDefaultBlockSize},
+                      TMappedSizeCase{TFileCRCReader::kWindowSize + 1, 65536, true},
+                      TMappedSizeCase{3 * TFileCRCReader::kWindowSize + 4097,
+                                      TFileCRCReader::kDefaultBlockSize, true}));
+
+// Drops a file's pages from the page cache, where its file system allows.
+void Evict(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
 
 TEST_P(MappedFileCRC, EveryByteCountsOnce) {
   TTempTree tree;
   const std::string data = RandomBytes(GetParam().size, 5);
   const std::string path = tree.Write("data.bin", data);
+  if (GetParam().evicted) Evict(path);
   ExpectHashedAs(path, data, GetParam().block);
 }
 
