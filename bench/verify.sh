@@ -74,24 +74,31 @@ at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 
 now() { date +%s.%N; }
 
-# The wall time of one run of a command in a folder; $before_each, when set, runs
-# untimed before it.
+# The wall time of one run of a command in a folder and the processor time it
+# took (user and system, all its processes), as "wall cpu"; $before_each, when
+# set, runs untimed before it.
 time_once() { # folder command...
   local folder=$1; shift
   ${before_each:-}
-  local start end
+  local start end cpu
   start=$(now)
-  (cd "$folder" && "$@") >/dev/null 2>&1 || { echo "FAILED: $*" >&2; return 1; }
+  # times, a builtin, in the subshell that waited for the command: that shell's
+  # own times, then those of the processes it waited for.
+  (cd "$folder" && { "$@" >/dev/null 2>&1 || exit 1; } && times >"$work/times.txt") ||
+    { echo "FAILED: $*" >&2; return 1; }
   end=$(now)
-  calc "$end - $start"
+  cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/)
+    print u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$work/times.txt")
+  echo "$(calc "$end - $start") $cpu"
 }
 
 median() { sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
 
 # Every round runs each named program once (run_NAME, in the folder), for $runs
-# rounds. Each one's times go to times[SET.NAME], one line per round, and its
-# median to seconds[SET.NAME].
-declare -A seconds times
+# rounds. Each one's "wall cpu" times go to times[SET.NAME], one line per round,
+# its median wall time to seconds[SET.NAME], its median processor time to
+# cpu_seconds[SET.NAME].
+declare -A seconds cpu_seconds times
 time_rounds() { # set folder name...
   local set=$1 folder=$2; shift 2
   local name
@@ -102,14 +109,15 @@ time_rounds() { # set folder name...
     done
   done
   for name in "$@"; do
-    seconds[$set.$name]=$(median <<<"${times[$set.$name]}")
+    seconds[$set.$name]=$(cut -d' ' -f1 <<<"${times[$set.$name]}" | grep . | median)
+    cpu_seconds[$set.$name]=$(cut -d' ' -f2 <<<"${times[$set.$name]}" | grep . | median)
   done
 }
 
-# The ratio of two programs' times within each round: its median, and the
+# The ratio of two programs' wall times within each round: its median, and the
 # smallest and largest, as "median min max".
 round_ratios() { # key-numerator key-denominator
-  paste <(grep . <<<"${times[$1]}") <(grep . <<<"${times[$2]}") | awk '{ print $1 / $2 }' |
+  paste -d' ' <(grep . <<<"${times[$1]}") <(grep . <<<"${times[$2]}") | awk '{ print $1 / $3 }' |
     sort -g | awk '{ r[NR] = $1 } END { printf "%.6f %.6f %.6f", r[int((NR + 1) / 2)], r[1], r[NR] }'
 }
 
@@ -277,6 +285,12 @@ check_rounds "large set, --jobs 2 time / mapped reference time" large.j2 large.r
 read -r j2_refcrc low high <<<"$(round_ratios large.j2 large.refcrc)"
 printf '      (--jobs 2 time / mapped CRC reference time: %.2f; rounds %.2f to %.2f)\n' \
   "$j2_refcrc" "$low" "$high"
+# Processor time is what other work on the machine changes least: where that
+# work takes turns with the programs timed, it tells which would be ahead on
+# otherwise idle cores.
+printf '      (processor time of --jobs 2 / of the mapped reference: %.2f, of the mapped CRC reference: %.2f)\n' \
+  "$(calc "${cpu_seconds[large.j2]} / ${cpu_seconds[large.ref]}")" \
+  "$(calc "${cpu_seconds[large.j2]} / ${cpu_seconds[large.refcrc]}")"
 if [ -n "$peak" ]; then
   check_at_most "large set, --jobs 2 peak resident size (MiB)" "$(calc "$peak / 1024")" 64
 else
