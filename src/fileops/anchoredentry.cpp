@@ -1,6 +1,7 @@
 #include "fileops/anchoredentry.h"
 
 #include "fileops/pathsafety.h"
+#include "support/files.h"
 #include "support/paths.h"
 
 #include <dirent.h>
@@ -12,7 +13,6 @@
 
 #include <cerrno>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -20,10 +20,6 @@ namespace {
 // The kernel answers EAGAIN when a rename raced a ".." walk; a racer that never
 // stops must not keep the lookup spinning for ever.
 constexpr int kMaxLookupRetries = 64;
-
-std::string ErrorText(int error) {
-  return std::generic_category().message(error);
-}
 
 std::vector<std::string> Components(const std::string& path) {
   std::vector<std::string> parts;
