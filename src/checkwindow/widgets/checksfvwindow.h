@@ -90,7 +90,10 @@ class TfrmCheckSFV : public QMainWindow, public TSFVRepairHost, private TCheckRo
 
   // The rows, the verification's view and the repairs' list of entries.
   TCheckRows& CheckRows() const { return *checkRows_; }
+  // What the rows hold, for those that watch the window from outside.
   std::string SFVPath() const { return checkRows_->SFVPath(); }
+  int RowCount() const { return checkRows_->RowCount(); }
+  TFileStatus GetStatus(int row) const { return checkRows_->GetStatus(row); }
 
   // TSFVRepairHost
   int ActionRowCount() const override;
