@@ -214,9 +214,9 @@ void TSFVRepair::actRemoveExecute() {
                                       : "Remove the highlighted entries from the sfv?";
   bool anyFileExists = false;
   TFileLookup lookup;
-  for (int row : host_.SelectedRows()) {
+  for (int row : rows_.SelectedRows()) {
     std::string diskPath;
-    if (FindListedFile(lookup, host_.RowPath(row) + host_.RowFilename(row), diskPath)) {
+    if (FindListedFile(lookup, rows_.RowPath(row) + rows_.RowFilename(row), diskPath)) {
       anyFileExists = true;
       break;
     }
@@ -264,15 +264,15 @@ void TSFVRepair::actRenameExecute() {
   if (host_.ActionRowCount() == 0) return;
   host_.EnsureSelection();
   if (!MayRewriteSFV()) return;
-  std::vector<TSFVEntry> entries = ReadWorkingCopy(host_.FileDetailsXML());
-  const std::string sfvFolder = ExtractFilePath(host_.SFVPath());
+  std::vector<TSFVEntry> entries = ReadWorkingCopy(rows_.FileDetailsXML());
+  const std::string sfvFolder = ExtractFilePath(rows_.SFVPath());
 
   // Rows are renamed in their own folder (which is the SFV's, or one below it),
   // and only the entry that the row shows is changed.
   std::vector<int> rows;
   TPathList outside;
-  for (int row : host_.SelectedRows()) {
-    const std::string full = host_.RowPath(row) + host_.RowFilename(row);
+  for (int row : rows_.SelectedRows()) {
+    const std::string full = rows_.RowPath(row) + rows_.RowFilename(row);
     if (IsInsideFolderTree(full, sfvFolder)) {
       rows.push_back(row);
     } else {
@@ -284,8 +284,8 @@ void TSFVRepair::actRenameExecute() {
   TEntryIndex index(entries);
   bool changed = false;
   for (int row : rows) {
-    const std::string oldName = host_.RowFilename(row);
-    const std::string folder = host_.RowPath(row);
+    const std::string oldName = rows_.RowFilename(row);
+    const std::string folder = rows_.RowPath(row);
     std::string newName = oldName;
     bool accepted = false;
     while (InputBox("Rename file", "Filename", newName) && newName != oldName) {
@@ -328,13 +328,13 @@ void TSFVRepair::actRenameExecute() {
     changed = true;
   }
   if (!changed) return;
-  host_.SetFileDetailsXML(FileDetailsText(entries));
+  rows_.SetFileDetailsXML(FileDetailsText(entries));
   ApplyToSFV(TApplyMode::amAfterRename);
 }
 
 void TSFVRepair::ApplyToSFV(TApplyMode mode) {
-  if (host_.RowCount() == 0 || !MayRewriteSFV()) return;
-  std::vector<TSFVEntry> entries = ReadWorkingCopy(host_.FileDetailsXML());
+  if (rows_.RowCount() == 0 || !MayRewriteSFV()) return;
+  std::vector<TSFVEntry> entries = ReadWorkingCopy(rows_.FileDetailsXML());
   bool changed = true;
   std::vector<std::string> toTrash;
   switch (mode) {
@@ -355,13 +355,13 @@ void TSFVRepair::ApplyToSFV(TApplyMode mode) {
 std::vector<std::string> TSFVRepair::HighlightedFiles() {
   host_.EnsureSelection();
   std::vector<std::string> files;
-  for (int row : host_.SelectedRows()) files.push_back(host_.RowPath(row) + host_.RowFilename(row));
+  for (int row : rows_.SelectedRows()) files.push_back(rows_.RowPath(row) + rows_.RowFilename(row));
   return files;
 }
 
 bool TSFVRepair::RemoveEntries(std::vector<TSFVEntry>& entries, bool deleteFiles,
                                std::vector<std::string>& toTrash) {
-  const std::string sfvFolder = ExtractFilePath(host_.SFVPath());
+  const std::string sfvFolder = ExtractFilePath(rows_.SFVPath());
   TEntryIndex index(entries);
   TFileLookup lookup;
   TPathList toDelete;
@@ -419,13 +419,13 @@ bool TSFVRepair::RefreshCRCs(std::vector<TSFVEntry>& entries) {
 }
 
 bool TSFVRepair::MayRewriteSFV() {
-  const std::string sfvPath = host_.SFVPath();
+  const std::string sfvPath = rows_.SFVPath();
   if (LinksOutOfItsFolder(sfvPath)) {
     ShowWarning("The SFV file " + sfvPath +
                 " is a link to a file outside its folder.\rIt was left unchanged.");
     return false;
   }
-  const std::optional<TFileIdentity> read = host_.SFVIdentity();
+  const std::optional<TFileIdentity> read = rows_.SFVIdentity();
   if (read && FileIdentityOf(sfvPath) != *read) {
     ShowWarning("The SFV file " + sfvPath +
                 " was changed by another program after it was read.\rNothing was written;"
@@ -440,11 +440,11 @@ void TSFVRepair::RewriteAndHandBack(std::vector<TSFVEntry>& entries,
                                     const std::vector<std::string>& toTrash) {
   // A refresh lets other programs run while it hashes.
   if (!MayRewriteSFV()) return;
-  const std::string sfvPath = host_.SFVPath();
+  const std::string sfvPath = rows_.SFVPath();
   std::string text = FileDetailsText(entries);
-  host_.SetFileDetailsXML(text);
+  rows_.SetFileDetailsXML(text);
   try {
-    host_.SetSFVIdentity(WriteSFV(text, sfvPath, ShowReport));
+    rows_.SetSFVIdentity(WriteSFV(text, sfvPath, ShowReport));
   } catch (const std::exception& error) {
     ShowWriteError(error);
     return;
@@ -456,11 +456,11 @@ void TSFVRepair::RewriteAndHandBack(std::vector<TSFVEntry>& entries,
     host_.HandBackToManager(sfvPath);
     return;
   }
-  host_.RemoveAllRows();
+  rows_.RemoveAllRows();
   // Checked again is the list as written: its lines that were no entries are gone.
   std::erase_if(entries, [](const TSFVEntry& entry) { return !entry.Readable; });
   SortEntriesByName(entries);
   text = FileDetailsText(entries);
-  host_.SetFileDetailsXML(text);
+  rows_.SetFileDetailsXML(text);
   host_.VerifyAsView(text);
 }

@@ -13,16 +13,12 @@
 // rewritten its SFV; the manager then verifies the SFV named by its RecheckPath again.
 inline constexpr QEvent::Type WM_RECHECKSFV = static_cast<QEvent::Type>(QEvent::User + 101);
 
-// What the repairs need of the window that shows the rows of one SFV. The window
-// implements it; tests implement it with a plain list of rows.
-class TSFVRepairHost {
+// What the repairs read and write of the rows that show one SFV. The check
+// window's rows implement it; tests implement it with a plain list of rows.
+class TSFVRepairRows {
  public:
-  virtual ~TSFVRepairHost() = default;
+  virtual ~TSFVRepairRows() = default;
 
-  // Rows an action applies to: the selected rows, or the current row when none is selected.
-  virtual int ActionRowCount() const = 0;
-  // Selects the current row when no row is selected.
-  virtual void EnsureSelection() = 0;
   // The selected rows, in the order the user selected them.
   virtual std::vector<int> SelectedRows() const = 0;
   virtual int RowCount() const = 0;
@@ -38,6 +34,21 @@ class TSFVRepairHost {
   // not read it itself, and then a rewrite cannot tell whether it was changed.
   virtual std::optional<TFileIdentity> SFVIdentity() const = 0;
   virtual void SetSFVIdentity(const TFileIdentity& identity) = 0;
+
+  // Empties the rows; the column definitions stay.
+  virtual void RemoveAllRows() = 0;
+};
+
+// What the repairs need of the window that shows the rows. The window implements
+// it; tests implement it with a fake window.
+class TSFVRepairHost {
+ public:
+  virtual ~TSFVRepairHost() = default;
+
+  // Rows an action applies to: the selected rows, or the current row when none is selected.
+  virtual int ActionRowCount() const = 0;
+  // Selects the current row when no row is selected.
+  virtual void EnsureSelection() = 0;
   // Reads the SFV afresh, remembers its identity and verifies it with the window
   // as the view, as when the window opened.
   virtual void VerifySFVAgain() = 0;
@@ -54,9 +65,7 @@ class TSFVRepairHost {
   // closing, which stops the computation and the action with it.
   virtual bool YieldAndQueryClosing() = 0;
 
-  // Empties the rows; the column definitions stay.
-  virtual void RemoveAllRows() = 0;
-  // Verifies fileDetailsXML against SFVPath() with the window as the view, no
+  // Verifies fileDetailsXML against the rows' SFV with the window as the view, no
   // progress callback and the window's own abort query (VerifyFileDetails); a
   // verification that runs to its end leaves its text as the working copy.
   virtual void VerifyAsView(const std::string& fileDetailsXML) = 0;
@@ -87,7 +96,7 @@ enum class TApplyMode {
 // then nothing is written and nothing is said.
 class TSFVRepair {
  public:
-  explicit TSFVRepair(TSFVRepairHost& host) : host_(host) {}
+  TSFVRepair(TSFVRepairRows& rows, TSFVRepairHost& host) : rows_(rows), host_(host) {}
 
   void actRemoveExecute();
   void actRefreshCRCExecute();
@@ -108,5 +117,6 @@ class TSFVRepair {
   // Path and file name of the highlighted rows, in selection order.
   std::vector<std::string> HighlightedFiles();
 
+  TSFVRepairRows& rows_;
   TSFVRepairHost& host_;
 };

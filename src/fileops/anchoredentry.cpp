@@ -1,6 +1,7 @@
 #include "fileops/anchoredentry.h"
 
 #include "fileops/pathsafety.h"
+#include "support/files.h"
 #include "support/paths.h"
 
 #include <dirent.h>
@@ -12,7 +13,6 @@
 
 #include <cerrno>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -20,22 +20,6 @@ namespace {
 // The kernel answers EAGAIN when a rename raced a ".." walk; a racer that never
 // stops must not keep the lookup spinning for ever.
 constexpr int kMaxLookupRetries = 64;
-
-std::string ErrorText(int error) {
-  return std::generic_category().message(error);
-}
-
-std::vector<std::string> Components(const std::string& path) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t slash = std::min(path.find('/', start), path.size());
-    const std::string part = path.substr(start, slash - start);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    start = slash + 1;
-  }
-  return parts;
-}
 
 std::string Absolute(const std::string& path) {
   if (!path.empty() && path.front() == '/') return path;
@@ -63,7 +47,7 @@ bool Below(const std::vector<std::string>& path, const std::vector<std::string>&
 // refused outright: stricter than the kernel's own check, never looser.
 int OpenPartByPart(int root, const std::string& relative) {
   TFileDescriptor current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
-  for (const std::string& part : Components(relative)) {
+  for (const std::string& part : PathParts(relative)) {
     if (!current.Valid()) return -1;
     if (part == "..") {
       errno = EXDEV;
@@ -153,12 +137,12 @@ bool TEntryResolver::Resolve(const std::string& path, TAnchoredEntry& entry,
 
 bool TEntryResolver::ResolveBeneath(const std::string& parent, TAnchoredEntry& entry,
                                     std::string& error) const {
-  const std::vector<std::string> root = Components(rootPath_);
+  const std::vector<std::string> root = PathParts(rootPath_);
   // The path as written first; when it reaches the folder by another way (a link
   // above it, "set/../set", say), its resolved form. Either is only a guide: the
   // lookup below the folder's descriptor is what keeps the entry inside.
   std::string relative;
-  if (Below(Components(parent), root, relative)) {
+  if (Below(PathParts(parent), root, relative)) {
     entry.Folder.Reset(OpenFolderBeneath(root_.Get(), relative));
     if (entry.Folder.Valid()) return true;
     if (errno != EXDEV && errno != ELOOP) {
@@ -168,7 +152,7 @@ bool TEntryResolver::ResolveBeneath(const std::string& parent, TAnchoredEntry& e
   }
   bool below = false;
   try {
-    below = Below(Components(ResolvePath(parent)), root, relative);
+    below = Below(PathParts(ResolvePath(parent)), root, relative);
   } catch (const std::runtime_error&) {
     below = false;
   }

@@ -4,6 +4,7 @@
 #include "fileops/fileprogress.h"
 #include "fileops/temporaries.h"
 #include "support/filedescriptor.h"
+#include "support/files.h"
 #include "support/paths.h"
 
 #include <fcntl.h>
@@ -20,14 +21,6 @@
 namespace {
 
 constexpr std::size_t kBlockSize = 1024 * 1024;
-
-std::string ErrorText(int error) {
-  return std::generic_category().message(error);
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-  return IncludeTrailingPathDelimiter(folder) + name;
-}
 
 std::string ParentOf(const std::string& path) {
   return ExtractFilePath(ExcludeTrailingPathDelimiter(path));
@@ -361,7 +354,7 @@ bool TFileTransfer::CopyFolderContents(const std::string& source, const std::str
   if (!ListFolder(source, names, error)) return FailErrno(source, error);
   bool ok = true;
   for (const std::string& name : names) {
-    if (!CopyEntry(Join(source, name), Join(target, name))) ok = false;
+    if (!CopyEntry(JoinPath(source, name), JoinPath(target, name))) ok = false;
     if (cancelled_) return false;
   }
   return ok;
@@ -466,9 +459,9 @@ bool TFileTransfer::MergeFolderInto(const TAnchoredEntry& from, const TAnchoredE
   bool ok = true;
   for (const std::string& name : names) {
     const TAnchoredEntry child{TFileDescriptor(::fcntl(fromFolder.Get(), F_DUPFD_CLOEXEC, 0)), name,
-                               Join(from.Path, name)};
+                               JoinPath(from.Path, name)};
     const TAnchoredEntry childTarget{TFileDescriptor(::fcntl(toFolder.Get(), F_DUPFD_CLOEXEC, 0)),
-                                     name, Join(to.Path, name)};
+                                     name, JoinPath(to.Path, name)};
     if (!child.Folder.Valid() || !childTarget.Folder.Valid()) return FailErrno(child.Path, errno);
     if (!MoveEntry(child, childTarget)) ok = false;
     if (cancelled_) return false;

@@ -20,13 +20,7 @@ namespace {
 constexpr int kMaxLinks = 40;
 
 void Split(const std::string& path, std::deque<std::string>& parts, bool atFront) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t slash = std::min(path.find('/', start), path.size());
-    if (slash > start) pieces.push_back(path.substr(start, slash - start));
-    start = slash + 1;
-  }
+  const std::vector<std::string> pieces = PathParts(path);
   if (atFront) {
     parts.insert(parts.begin(), pieces.begin(), pieces.end());
   } else {
@@ -59,6 +53,19 @@ std::string ReadLink(const std::string& link) {
 }
 
 }  // namespace
+
+std::vector<std::string> PathParts(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    if (slash > start && path.compare(start, slash - start, ".") != 0) {
+      parts.push_back(path.substr(start, slash - start));
+    }
+    start = slash + 1;
+  }
+  return parts;
+}
 
 std::string ResolvePath(const std::string& path) {
   if (path.empty()) throw std::runtime_error("Cannot resolve an empty path");

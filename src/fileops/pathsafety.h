@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // SFV files come from strangers: a listed name may climb out of the SFV's folder
 // with ".." parts, an absolute path or a symbolic link. Every operation that moves,
@@ -18,6 +19,9 @@ bool IsInsideFolderTree(const std::string& path, const std::string& folder);
 // resolved; parts below the deepest existing ancestor are kept as written.
 // Throws std::runtime_error when the path cannot be resolved.
 std::string ResolvePath(const std::string& path);
+
+// The names between the slashes of path, in order, leaving out empty ones and ".".
+std::vector<std::string> PathParts(const std::string& path);
 
 // True when the file system that folder is on (or would be on: its deepest
 // existing ancestor) takes names that differ only in letter case for one name,

@@ -5,6 +5,7 @@
 #include "fileops/pathsafety.h"
 #include "fileops/temporaries.h"
 #include "fileops/trash.h"
+#include "support/files.h"
 #include "support/paths.h"
 
 #include <fcntl.h>
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <set>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -50,24 +50,22 @@ std::string RenameNoReplace(const TAnchoredEntry& source, const TAnchoredEntry& 
   const char* toName = target.Name.c_str();
   struct stat st {};
   if (::fstatat(from, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return std::generic_category().message(errno);
+    return ErrorText(errno);
   }
   struct stat existing {};
   if (::fstatat(to, toName, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     if (existing.st_dev != st.st_dev || existing.st_ino != st.st_ino) {
       return target.Path + " already exists";
     }
-    return ::renameat(from, fromName, to, toName) == 0 ? std::string()
-                                                       : std::generic_category().message(errno);
+    return ::renameat(from, fromName, to, toName) == 0 ? std::string() : ErrorText(errno);
   }
   if (::renameat2(from, fromName, to, toName, RENAME_NOREPLACE) == 0) return {};
   const int error = errno;
   // Some file systems cannot promise "no replace"; the look above is the best left.
   if (error == EINVAL || error == ENOSYS) {
-    return ::renameat(from, fromName, to, toName) == 0 ? std::string()
-                                                       : std::generic_category().message(errno);
+    return ::renameat(from, fromName, to, toName) == 0 ? std::string() : ErrorText(errno);
   }
-  return error == EEXIST ? target.Path + " already exists" : std::generic_category().message(error);
+  return error == EEXIST ? target.Path + " already exists" : ErrorText(error);
 }
 
 std::string TrashOrWhyNot(const TAnchoredEntry& entry) {

@@ -2,6 +2,7 @@
 
 #include "fileops/anchoredentry.h"
 #include "support/filedescriptor.h"
+#include "support/files.h"
 #include "support/paths.h"
 
 #include <fcntl.h>
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -21,14 +21,6 @@ namespace {
 // Leaves room for a number and ".trashinfo" inside the 255-byte name limit.
 constexpr std::size_t kMaxTrashStem = 200;
 constexpr int kMaxNameAttempts = 10000;
-
-std::string ErrorText(int error) {
-  return std::generic_category().message(error);
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
 
 std::string DataHome() {
   const char* data = std::getenv("XDG_DATA_HOME");

@@ -15,9 +15,11 @@ bool StatEntry(const std::string& path, struct stat& info) {
   return ::stat(path.c_str(), &info) == 0 || ::lstat(path.c_str(), &info) == 0;
 }
 
-// The path with trailing blanks and dots removed from its last part; Windows drops
+// The path with trailing spaces and dots removed from its last part; Windows drops
 // them when it creates a file, so the file a list names "a.bin." is "a.bin".
-// Empty when nothing would be removed or nothing would be left.
+// Tabs, CR and LF stay: Windows allows none of them in a name, so a name ending in
+// one was never shortened by it. Empty when nothing would be removed or nothing
+// would be left.
 std::string TrimmedLikeWindows(const std::string& path) {
   const std::size_t partStart = path.rfind('/') + 1;  // 0 when there is no slash
   const std::size_t kept = path.find_last_not_of(" .");

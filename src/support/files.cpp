@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -154,4 +155,8 @@ void WriteTextFile(const std::string& path, std::string_view text) {
 
 bool IsValidFileName(std::string_view name) {
   return name.find_first_of("\\/:*?\"<>|") == std::string_view::npos;
+}
+
+std::string ErrorText(int error) {
+  return std::generic_category().message(error);
 }

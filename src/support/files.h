@@ -78,3 +78,6 @@ void WriteTextFile(const std::string& path, std::string_view text);
 // False when the name holds any of \ / : * ? " < > | (names that would not
 // survive a copy to other file systems); an empty name counts as valid.
 bool IsValidFileName(std::string_view name);
+
+// The system's text for an errno value, as in "No such file or directory".
+std::string ErrorText(int error);

@@ -53,6 +53,12 @@ std::string IncludeTrailingPathDelimiter(std::string_view path) {
   return result;
 }
 
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string path = IncludeTrailingPathDelimiter(folder);
+  path += name;
+  return path;
+}
+
 std::string ExcludeTrailingPathDelimiter(std::string_view path) {
   std::string result(path);
   if (result.size() > 1 && result.back() == '/') result.pop_back();

@@ -23,6 +23,8 @@ std::string ChangeFileExt(std::string_view path, std::string_view extension);
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 // Drops one trailing "/" unless the path is the root "/".
 std::string ExcludeTrailingPathDelimiter(std::string_view path);
+// folder and name with one "/" between them, whether or not folder ends in one.
+std::string JoinPath(std::string_view folder, std::string_view name);
 
 // A relative path (typed in a terminal) names a file below the current folder;
 // SFVs are shown, verified and rewritten by their full path, so how the path was

@@ -35,8 +35,8 @@ std::string CRCOf(const std::string& bytes) {
 }
 
 // The rows of a check window, filled by the real verification; the repairs see
-// it through the host interface, and every call the window gets is recorded.
-class TFakeCheckWindow : public TSFVRepairHost, public TVerifyView {
+// it through the rows and host interfaces, and every call the window gets is recorded.
+class TFakeCheckWindow : public TSFVRepairRows, public TSFVRepairHost, public TVerifyView {
  public:
   struct TRow {
     std::string Filename, Path;
@@ -196,7 +196,7 @@ class SFVRepair : public ::testing::Test {
   TTempTree t;
   std::string sfvPath;
   TFakeCheckWindow window;
-  TSFVRepair repair{window};
+  TSFVRepair repair{window, window};
 };
 
 }  // namespace
@@ -316,7 +316,7 @@ TEST(SFVRepairByName, RemoveDropsEveryEntryOfAHighlightedNameInSelectionOrder) {
     TFakeCheckWindow host;
     host.Open(sfvPath);
     host.Select(c.selection);
-    TSFVRepair repair(host);
+    TSFVRepair repair(host, host);
     TScriptedScope script;
     script->Answer(1);  // "Yes and Delete File(s)"
     std::vector<std::string> warnings;

@@ -46,7 +46,6 @@
 namespace {
 
 constexpr int kRowHeight = 17;
-constexpr int kGlyphColumnWidth = 20;
 
 QString FromBytes(const std::string& bytes) {
   return QFile::decodeName(QByteArray::fromStdString(bytes));
@@ -74,7 +73,6 @@ TfrmCheckSFV::TfrmCheckSFV(TCheckWindowOwner* owner, QWidget* parent)
   startDetached_ = [](const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);
   };
-  repair_ = std::make_unique<TSFVRepair>(*this);
   pacer_ = new TFramePacer(this);
   connect(pacer_, &TFramePacer::FrameDue, this, &TfrmCheckSFV::ShowFrame);
   gate_ = new TOperationGate(this);
@@ -106,6 +104,8 @@ TfrmCheckSFV::TfrmCheckSFV(TCheckWindowOwner* owner, QWidget* parent)
   layout->addWidget(strip_);
 
   rows_ = new TNTierDataset("ds", this);
+  checkRows_ = std::make_unique<TCheckRows>(*rows_, static_cast<TCheckRowsDisplay&>(*this));
+  repair_ = std::make_unique<TSFVRepair>(*checkRows_, *this);
   grid_ = new TNTierGrid(central);
   grid_->setObjectName(QStringLiteral("grd"));
   grid_->SetColumnSorting(false);
@@ -216,20 +216,7 @@ void TfrmCheckSFV::CreateToolBar() {
 }
 
 void TfrmCheckSFV::DefineColumns() {
-  TNTierColumn& glyph = rows_->AddColumn("Glyph", "", NTierType::String,
-                                         NTierOption::Displayed | NTierOption::FixedWidth);
-  glyph.NoReverse = true;
-  glyph.Width = kGlyphColumnWidth;
-  glyph.StoredWidth = kGlyphColumnWidth;
-  rows_->AddColumn("Filename", "Filename", NTierType::String, NTierOption::Displayed);
-  rows_->AddColumn("Status", "Status", NTierType::String, NTierOption::Displayed);
-  // Sizes of 2 GiB and more do not fit the 32-bit integer column, so the size is
-  // kept as its decimal text and shown right-aligned like a number.
-  rows_->AddColumn("Size", "Size", NTierType::String, NTierOption::Displayed).Alignment =
-      TNTierAlignment::Right;
-  rows_->AddColumn("Timestamp", "Timestamp", NTierType::DateTime, NTierOption::Displayed);
-  rows_->AddColumn("Path", "Path", NTierType::String, NTierOption::Displayed);
-  rows_->PrepareColumns();
+  checkRows_->DefineColumns();
   grid_->SetDataset(rows_);
   grid_->ColumnsChanged();
   grid_->InvalidateData();
@@ -300,8 +287,8 @@ void TfrmCheckSFV::StartCheck() {
 }
 
 void TfrmCheckSFV::VerifySFVAgain() {
-  RemoveAllRows();
-  CheckSFVFile(sfvPath_);
+  checkRows_->RemoveAllRows();
+  CheckSFVFile(checkRows_->SFVPath());
 }
 
 void TfrmCheckSFV::CheckSFVFile(const std::string& sfvFile) {
@@ -318,7 +305,7 @@ void TfrmCheckSFV::CheckSFVFile(const std::string& sfvFile) {
       ShowWarning(message);
       return;
     }
-    sfvIdentity_ = identity;
+    checkRows_->SetSFVIdentity(identity);
     // A window without a loaded configuration verifies without extension rules.
     pugi::xml_document empty;
     empty.append_child("config");
@@ -332,7 +319,7 @@ void TfrmCheckSFV::CheckSFVFile(const std::string& sfvFile) {
       });
     } catch (const std::bad_alloc&) {
       // Without rows no repair can write back a list that was only read in part.
-      RemoveAllRows();
+      checkRows_->RemoveAllRows();
       ShowWarning("The SFV file " + sfvFile + " " + kNoMemoryProblem + ".");
     }
   });
@@ -350,7 +337,7 @@ void TfrmCheckSFV::QueryAbort(bool& abort) const {
 
 TVerifyOptions TfrmCheckSFV::ViewOptions() {
   TVerifyOptions options;
-  options.View = this;
+  options.View = &VerificationView();
   options.OnQueryAbort = [this](bool& abort) { QueryAbort(abort); };
   options.Yield = [this] { pacer_->Yield(); };
   return options;
@@ -386,35 +373,18 @@ void TfrmCheckSFV::SetActionsEnabled(bool enabled) {
 }
 
 void TfrmCheckSFV::ShowFrame() {
-  EndAppending();
-  if (ValidRow(pendingCurrent_)) grid_->SetCurrentDataRow(pendingCurrent_);
-  pendingCurrent_ = -1;
-  if (dirty_) {
-    dirty_ = false;
-    grid_->InvalidateData();
-  }
+  const TCheckRowsFrame frame = checkRows_->TakeFrame();
+  if (frame.Current >= 0) grid_->SetCurrentDataRow(frame.Current);
+  if (frame.Changed) grid_->InvalidateData();
 }
 
-void TfrmCheckSFV::EndAppending() {
-  if (!appending_) return;
-  appending_ = false;
-  rows_->EndUpdate();
-}
-
-// --- The verification's view -------------------------------------------------
-
-bool TfrmCheckSFV::ValidRow(int row) const {
-  // A closing window has dropped its rows while a verification may still be
-  // unwinding; its last calls find nothing to write to.
-  return row >= 0 && row < rows_->RowCount();
-}
+// --- What the rows show ------------------------------------------------------
 
 void TfrmCheckSFV::ShowView() {
   if (!isVisible()) show();
 }
 
-void TfrmCheckSFV::AttachSFV(const std::string& sfvPath) {
-  sfvPath_ = sfvPath;
+void TfrmCheckSFV::SFVAttached(const std::string& sfvPath) {
   sfvShown_ = true;
   if (!gate_->Running()) SetActionsEnabled(true);
   const QString caption = BaseCaption() + FromBytes(sfvPath);
@@ -426,69 +396,10 @@ void TfrmCheckSFV::AttachSFV(const std::string& sfvPath) {
   }
 }
 
-int TfrmCheckSFV::AppendRow() {
-  if (rows_->ColumnCount() == 0) return -1;
-  // A view told of every appended row would lay its rows out again each time.
-  if (!appending_) {
-    rows_->BeginUpdate();
-    appending_ = true;
-  }
-  return rows_->AppendRow();
-}
-
-void TfrmCheckSFV::SetFilename(int row, const std::string& fileName) {
-  if (ValidRow(row)) rows_->FieldByName("Filename", row).SetAsString(fileName);
-}
-
-void TfrmCheckSFV::SetPath(int row, const std::string& folder) {
-  if (ValidRow(row)) rows_->FieldByName("Path", row).SetAsString(folder);
-}
-
-void TfrmCheckSFV::SetStatus(int row, TFileStatus status) {
-  if (ValidRow(row)) rows_->FieldByName("Status", row).SetAsString(FileStatusText(status));
-}
-
-void TfrmCheckSFV::SetSize(int row, std::int64_t size) {
-  if (ValidRow(row)) rows_->FieldByName("Size", row).SetAsString(std::to_string(size));
-}
-
-void TfrmCheckSFV::SetTimestamp(int row, TDateTime timestamp) {
-  if (ValidRow(row)) rows_->FieldByName("Timestamp", row).SetAsDateTime(timestamp);
-}
-
-TFileStatus TfrmCheckSFV::GetStatus(int row) const {
-  return ValidRow(row) ? FileStatusFromText(rows_->FieldByName("Status", row).AsString())
-                       : TFileStatus::None;
-}
-
-void TfrmCheckSFV::MakeCurrent(int row) {
-  pendingCurrent_ = row;
-  dirty_ = true;
-}
-
-void TfrmCheckSFV::Repaint() {
-  EndAppending();
-  dirty_ = true;
-}
-
 void TfrmCheckSFV::ShowSummary() {
-  EndAppending();
-  std::vector<TFileStatus> statuses;
-  statuses.reserve(static_cast<size_t>(rows_->RowCount()));
-  for (int row = 0; row < rows_->RowCount(); ++row) statuses.push_back(GetStatus(row));
-  strip_->ShowCounts(CountStatuses(statuses));
-  pendingCurrent_ = -1;
-  dirty_ = false;
+  strip_->ShowCounts(CountStatuses(checkRows_->Statuses()));
   grid_->InvalidateData();
   if (rows_->RowCount() > 0) grid_->SetCurrentDataRow(rows_->RowCount() - 1);
-}
-
-void TfrmCheckSFV::SetFileDetailsXML(const std::string& text) {
-  fileDetailsXML_ = text;
-}
-
-void TfrmCheckSFV::TakeFileDetailsXML(std::string&& text) {
-  fileDetailsXML_ = std::move(text);
 }
 
 // --- The repairs' host -------------------------------------------------------
@@ -499,30 +410,6 @@ int TfrmCheckSFV::ActionRowCount() const {
 
 void TfrmCheckSFV::EnsureSelection() {
   grid_->EnsureSelection();
-}
-
-std::vector<int> TfrmCheckSFV::SelectedRows() const {
-  std::vector<int> selected;
-  const int count = rows_->SelectedCount();
-  selected.reserve(static_cast<size_t>(count));
-  for (int n = 0; n < count; ++n) selected.push_back(rows_->SelectedRow(n));
-  return selected;
-}
-
-int TfrmCheckSFV::RowCount() const {
-  return rows_->RowCount();
-}
-
-std::string TfrmCheckSFV::RowFilename(int row) const {
-  return ValidRow(row) ? rows_->FieldByName("Filename", row).AsString() : std::string();
-}
-
-std::string TfrmCheckSFV::RowPath(int row) const {
-  return ValidRow(row) ? rows_->FieldByName("Path", row).AsString() : std::string();
-}
-
-std::string TfrmCheckSFV::RowFile(int row) const {
-  return RowPath(row) + RowFilename(row);
 }
 
 void TfrmCheckSFV::SaveWindowPlacement() {
@@ -542,9 +429,7 @@ void TfrmCheckSFV::SaveWindowPlacement() {
       SaveConfig(current, configPath_);
     }
   }
-  EndAppending();
-  pendingCurrent_ = -1;
-  rows_->ClearColumns();
+  checkRows_->Release();
   grid_->ColumnsChanged();
   grid_->InvalidateData();
 }
@@ -564,16 +449,10 @@ bool TfrmCheckSFV::YieldAndQueryClosing() {
   return abort;
 }
 
-void TfrmCheckSFV::RemoveAllRows() {
-  EndAppending();
-  pendingCurrent_ = -1;
-  rows_->Clear();
-}
-
 void TfrmCheckSFV::VerifyAsView(const std::string& fileDetailsXML) {
   std::string text = fileDetailsXML;
   RunVerification([&](const TVerifyOptions& options) {
-    return VerifyFileDetails(text, sfvPath_, OwnRunOptions(options));
+    return VerifyFileDetails(text, checkRows_->SFVPath(), OwnRunOptions(options));
   });
 }
 
@@ -621,19 +500,19 @@ void TfrmCheckSFV::FinishClose() {
 std::vector<int> TfrmCheckSFV::HighlightedRows() {
   if (grid_->ActionRowCount() == 0) return {};
   grid_->EnsureSelection();
-  return SelectedRows();
+  return checkRows_->SelectedRows();
 }
 
 void TfrmCheckSFV::actLaunchExecute() {
   for (const int row : HighlightedRows()) {
-    const std::string file = RowFile(row);
+    const std::string file = checkRows_->RowFile(row);
     if (FileExists(file)) ShellOpenDefault(file);
   }
 }
 
 void TfrmCheckSFV::actSendToNotepadExecute() {
   for (const int row : HighlightedRows()) {
-    const std::string file = RowFile(row);
+    const std::string file = checkRows_->RowFile(row);
     if (!FileExists(file)) {
       ShowWarning("File not found : " + file + ".");
       continue;
@@ -646,8 +525,8 @@ void TfrmCheckSFV::actSendToNotepadExecute() {
 void TfrmCheckSFV::actCopyFilenameExecute() {
   if (rows_->RowCount() == 0) return;
   const int row = grid_->CurrentDataRow();
-  if (!ValidRow(row)) return;
-  QGuiApplication::clipboard()->setText(FromBytes(RowFilename(row)));
+  if (!checkRows_->ValidRow(row)) return;
+  QGuiApplication::clipboard()->setText(FromBytes(checkRows_->RowFilename(row)));
 }
 
 void TfrmCheckSFV::actManagerExecute() {
@@ -668,11 +547,11 @@ void TfrmCheckSFV::imgProductClick() {
 
 void TfrmCheckSFV::grdDrawCell(TNTierGrid& grid, QPainter& canvas, int column, int row,
                                const QRect& rect, TGridDrawState state) {
-  if (state.Fixed || row <= 0 || !ValidRow(row - 1)) {
+  if (state.Fixed || row <= 0 || !checkRows_->ValidRow(row - 1)) {
     grid.PaintCell(canvas, column, row, rect, state);
     return;
   }
-  const TFileStatus status = GetStatus(row - 1);
+  const TFileStatus status = checkRows_->GetStatus(row - 1);
   QPen pen = canvas.pen();
   pen.setColor(ReadableOn(StatusTextColor(status, pen.color()), canvas.brush().color()));
   canvas.setPen(pen);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkwindow/checkrows.h"
 #include "checkwindow/checkwindowowner.h"
 #include "checkwindow/checkwindowplacement.h"
 #include "checkwindow/sfvrepair.h"
@@ -24,7 +25,9 @@ class TNTierGrid;
 class TSummaryStrip;
 struct TGridDrawState;
 
-// The window that verifies one SFV file by file and repairs it. Stand-alone
+// The window that verifies one SFV file by file and repairs it: its layout, its
+// actions and when they are enabled. The rows it shows (TCheckRows) are the
+// verification's view and the repairs' list of entries. Stand-alone
 // (no owner) it is the program's only window: it loads and saves its own copy of
 // the configuration and checks its launch file once the event loop runs. Opened
 // by the manager it borrows the manager's configuration, the manager runs the
@@ -35,7 +38,7 @@ struct TGridDrawState;
 // is disabled, so no command starts inside another; the window's pacer is the one
 // place that processes events, at frame rate; and a window closed meanwhile is put
 // away (and, opened by the manager, deleted) once the operation has returned.
-class TfrmCheckSFV : public QMainWindow, public TVerifyView, public TSFVRepairHost {
+class TfrmCheckSFV : public QMainWindow, public TSFVRepairHost, private TCheckRowsDisplay {
   Q_OBJECT
 
  public:
@@ -85,33 +88,16 @@ class TfrmCheckSFV : public QMainWindow, public TVerifyView, public TSFVRepairHo
   // The grid's context menu as it reads now; the caller owns it.
   QMenu* CreateContextMenu(QWidget* parent) const;
 
-  // TVerifyView
-  void ShowView() override;
-  void AttachSFV(const std::string& sfvPath) override;
-  int AppendRow() override;
-  void SetFilename(int row, const std::string& fileName) override;
-  void SetPath(int row, const std::string& folder) override;
-  void SetStatus(int row, TFileStatus status) override;
-  void SetSize(int row, std::int64_t size) override;
-  void SetTimestamp(int row, TDateTime timestamp) override;
-  TFileStatus GetStatus(int row) const override;
-  void MakeCurrent(int row) override;
-  void Repaint() override;
-  void ShowSummary() override;
-  void SetFileDetailsXML(const std::string& text) override;
-  void TakeFileDetailsXML(std::string&& text) override;
+  // The rows, the verification's view and the repairs' list of entries.
+  TCheckRows& CheckRows() const { return *checkRows_; }
+  // What the rows hold, for those that watch the window from outside.
+  std::string SFVPath() const { return checkRows_->SFVPath(); }
+  int RowCount() const { return checkRows_->RowCount(); }
+  TFileStatus GetStatus(int row) const { return checkRows_->GetStatus(row); }
 
   // TSFVRepairHost
   int ActionRowCount() const override;
   void EnsureSelection() override;
-  std::vector<int> SelectedRows() const override;
-  int RowCount() const override;
-  std::string RowFilename(int row) const override;
-  std::string RowPath(int row) const override;
-  std::string SFVPath() const override { return sfvPath_; }
-  std::string FileDetailsXML() const override { return fileDetailsXML_; }
-  std::optional<TFileIdentity> SFVIdentity() const override { return sfvIdentity_; }
-  void SetSFVIdentity(const TFileIdentity& identity) override { sfvIdentity_ = identity; }
   void VerifySFVAgain() override;
   bool OpenedByManager() const override { return owner_ != nullptr; }
   // Remembers the window's bounds in the configuration and saves it (stand-alone)
@@ -120,7 +106,6 @@ class TfrmCheckSFV : public QMainWindow, public TVerifyView, public TSFVRepairHo
   void SaveWindowPlacement() override;
   void HandBackToManager(const std::string& sfvPath) override;
   bool YieldAndQueryClosing() override;
-  void RemoveAllRows() override;
   void VerifyAsView(const std::string& fileDetailsXML) override;
 
   QAction* actLaunch;
@@ -133,6 +118,8 @@ class TfrmCheckSFV : public QMainWindow, public TVerifyView, public TSFVRepairHo
   QAction* actCopyFilename;
 
  protected:
+  // What the window's verifications write to: its rows.
+  virtual TVerifyView& VerificationView() { return *checkRows_; }
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // A dropped SFV opens in a check window of its own.
@@ -143,24 +130,24 @@ class TfrmCheckSFV : public QMainWindow, public TVerifyView, public TSFVRepairHo
   void CreateActions();
   void CreateToolBar();
   void DefineColumns();
+  // TCheckRowsDisplay
+  void ShowView() override;
+  void SFVAttached(const std::string& sfvPath) override;
+  void ShowSummary() override;
   void PlaceWindow(const TWindowBounds& bounds);
   void StartCheck();
   // Reads the SFV at sfvFile and verifies it with this window as the view.
   void CheckSFVFile(const std::string& sfvFile);
-  bool ValidRow(int row) const;
   // A verification of the window's own, which hands the completed text to the window.
   static TVerifyOptions OwnRunOptions(const TVerifyOptions& options);
   void SetActionsEnabled(bool enabled);
   // Brings the grid up to date with what the view calls wrote since the last frame.
   void ShowFrame();
-  // Rows are appended as one change, which ends before anything else reads the grid.
-  void EndAppending();
   // Saves the placement, leaves the owner's menu and, opened by the manager, goes.
   void FinishClose();
   // The highlighted rows of a row-by-row action: the selection, made from the
   // current row when nothing is selected.
   std::vector<int> HighlightedRows();
-  std::string RowFile(int row) const;
 
   void actLaunchExecute();
   void actSendToNotepadExecute();
@@ -173,10 +160,6 @@ class TfrmCheckSFV : public QMainWindow, public TVerifyView, public TSFVRepairHo
 
   TCheckWindowOwner* owner_;
   std::string launchFile_;
-  std::string sfvPath_;
-  std::string fileDetailsXML_;
-  // The SFV as this window last read or wrote it.
-  std::optional<TFileIdentity> sfvIdentity_;
   // The configuration in use: the manager's or ownConfig_; null once released.
   pugi::xml_document* config_ = nullptr;
   std::unique_ptr<pugi::xml_document> ownConfig_;
@@ -188,12 +171,9 @@ class TfrmCheckSFV : public QMainWindow, public TVerifyView, public TSFVRepairHo
   bool sfvShown_ = false;
   bool closeFinished_ = false;
   int verifying_ = 0;
-  // Written by the view calls, shown by the next frame.
-  bool appending_ = false;
-  bool dirty_ = false;
-  int pendingCurrent_ = -1;
 
   TNTierDataset* rows_;
+  std::unique_ptr<TCheckRows> checkRows_;
   TNTierGrid* grid_;
   TSummaryStrip* strip_;
   TFramePacer* pacer_;

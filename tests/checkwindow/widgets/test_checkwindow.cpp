@@ -57,19 +57,57 @@ class TOpenedURLs : public QObject {
   }
 };
 
-// A check window that logs every status it is given, in order.
-class TRecordingWindow : public TfrmCheckSFV {
+// The window's rows as the verification's view, logging every status they are
+// given, in order.
+class TStatusLoggingView : public TVerifyView {
  public:
-  using TfrmCheckSFV::TfrmCheckSFV;
+  explicit TStatusLoggingView(TVerifyView& rows) : rows_(rows) {}
 
   void SetStatus(int row, TFileStatus status) override {
     log.emplace_back(row, status);
-    TfrmCheckSFV::SetStatus(row, status);
+    rows_.SetStatus(row, status);
     if (onStatus) onStatus(row, status);
+  }
+  void ShowView() override { rows_.ShowView(); }
+  void AttachSFV(const std::string& sfvPath) override { rows_.AttachSFV(sfvPath); }
+  int AppendRow() override { return rows_.AppendRow(); }
+  void SetFilename(int row, const std::string& name) override { rows_.SetFilename(row, name); }
+  void SetPath(int row, const std::string& folder) override { rows_.SetPath(row, folder); }
+  void SetLineNumber(int row, int line) override { rows_.SetLineNumber(row, line); }
+  void SetSize(int row, std::int64_t size) override { rows_.SetSize(row, size); }
+  void SetTimestamp(int row, TDateTime time) override { rows_.SetTimestamp(row, time); }
+  TFileStatus GetStatus(int row) const override { return rows_.GetStatus(row); }
+  void SetChecked(int row, std::uint32_t listed, std::optional<std::uint32_t> computed,
+                  std::int64_t size) override {
+    rows_.SetChecked(row, listed, computed, size);
+  }
+  void MakeCurrent(int row) override { rows_.MakeCurrent(row); }
+  void Repaint() override { rows_.Repaint(); }
+  void ShowSummary() override { rows_.ShowSummary(); }
+  void SetFileDetailsXML(const std::string& text) override { rows_.SetFileDetailsXML(text); }
+  void TakeFileDetailsXML(std::string&& text) override {
+    rows_.TakeFileDetailsXML(std::move(text));
   }
 
   std::vector<std::pair<int, TFileStatus>> log;
   std::function<void(int, TFileStatus)> onStatus;
+
+ private:
+  TVerifyView& rows_;
+};
+
+// A check window whose verifications log every status they give.
+class TRecordingWindow : public TfrmCheckSFV {
+  TStatusLoggingView view_{CheckRows()};
+
+ public:
+  using TfrmCheckSFV::TfrmCheckSFV;
+
+  std::vector<std::pair<int, TFileStatus>>& log = view_.log;
+  std::function<void(int, TFileStatus)>& onStatus = view_.onStatus;
+
+ protected:
+  TVerifyView& VerificationView() override { return view_; }
 };
 
 // Counts the paints of what it watches.
@@ -176,7 +214,7 @@ TEST_F(CheckWindow, ThreeGoodFilesTurnOKOneAfterAnotherAndTheLastEndsCurrent) {
   EXPECT_EQ(Field(*window, "Size", 1), "6");
   EXPECT_FALSE(window->Rows().FieldByName("Timestamp", 1).IsNull());
   // The working copy is the verified document, sizes included.
-  EXPECT_NE(window->FileDetailsXML().find("size=\"7\""), std::string::npos);
+  EXPECT_NE(window->CheckRows().FileDetailsXML().find("size=\"7\""), std::string::npos);
   EXPECT_EQ(window->SFVPath(), sfv);
 }
 
@@ -193,7 +231,7 @@ TEST_F(CheckWindow, RowsReachTheScreenOnlyAtFramesAndTheLastStateIsComplete) {
   EXPECT_EQ(paintsWhileRunning, 0);
   EXPECT_EQ(window->SummaryText(), "Files 3,  OK 3");
   EXPECT_EQ(window->Grid().CurrentDataRow(), 2);
-  for (int row = 0; row < 3; ++row) EXPECT_EQ(window->GetStatus(row), OK);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(window->CheckRows().GetStatus(row), OK);
 }
 
 TEST_F(CheckWindow, ClosingStopsTheVerificationAtTheNextEntryWithoutWaitingForAFrame) {
@@ -206,7 +244,7 @@ TEST_F(CheckWindow, ClosingStopsTheVerificationAtTheNextEntryWithoutWaitingForAF
 
   EXPECT_EQ(window->log.back(), (std::pair<int, TFileStatus>{0, Running}));
   EXPECT_TRUE(window->SummaryText().isEmpty());
-  EXPECT_EQ(window->RowCount(), 0);  // put away once the verification had returned
+  EXPECT_EQ(window->CheckRows().RowCount(), 0);  // put away once the verification had returned
 }
 
 TEST_F(CheckWindow, MissingDamagedAndIgnoredEntriesAddUpInTheSummary) {
@@ -217,7 +255,7 @@ TEST_F(CheckWindow, MissingDamagedAndIgnoredEntriesAddUpInTheSummary) {
   EXPECT_EQ(window->SummaryText(), "Files 5,  OK 2,  Ignored 1,  Failed 2");
   const TFileStatus statuses[] = {OK, NotFound, CRCFailed, Ignored, OK};
   for (int row = 0; row < 5; ++row) {
-    EXPECT_EQ(window->GetStatus(row), statuses[row]);
+    EXPECT_EQ(window->CheckRows().GetStatus(row), statuses[row]);
     // The Status column shows the text.
     EXPECT_EQ(Field(*window, "Status", row), FileStatusText(statuses[row]));
   }
@@ -234,7 +272,7 @@ TEST_F(CheckWindow, ALineThatIsNoEntryIsAFailedRowNamingTheLine) {
   auto window = StandAlone(sfv);
   WaitForSummary(*window);
   EXPECT_EQ(window->SummaryText(), "Files 3,  OK 1,  Failed 2");
-  EXPECT_EQ(window->GetStatus(1), TFileStatus::Unreadable);
+  EXPECT_EQ(window->CheckRows().GetStatus(1), TFileStatus::Unreadable);
   EXPECT_EQ(Field(*window, "Filename", 1), "Line 2: some/pathb0c3bbc7");
   EXPECT_EQ(Field(*window, "Status", 2), "Invalid CRC");
 }
@@ -253,7 +291,7 @@ TEST_F(CheckWindow, MissingLaunchFileLeavesAnEmptyWindowWithoutManager) {
 
   EXPECT_EQ(window->windowTitle(), "Checkwell Visual Check - ");
   EXPECT_FALSE(window->actManager->isVisible());
-  EXPECT_EQ(window->RowCount(), 0);
+  EXPECT_EQ(window->CheckRows().RowCount(), 0);
   EXPECT_EQ(window->SummaryText().toStdString(),
             "The SFV file " + tree.File("nowhere.sfv") + " does not exist.");
   EXPECT_TRUE(window->log.empty());
@@ -296,7 +334,7 @@ TEST_F(CheckWindow, SFVThatDoesNotParseLeavesTheWindowEmpty) {
   const std::string sfv = tree.Write("broken.sfv", std::string("\0\0\0", 3));
   auto window = StandAlone(sfv);
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(window->RowCount(), 0);
+  EXPECT_EQ(window->CheckRows().RowCount(), 0);
   EXPECT_EQ(window->windowTitle(), "Checkwell Visual Check - ");
 }
 
@@ -372,8 +410,8 @@ TEST_F(CheckWindow, ClosingMidFileStopsTheVerificationInsideThatFile) {
   EXPECT_TRUE(window->Closing());
   EXPECT_TRUE(window->SummaryText().isEmpty());
   // An aborted verification does not replace the working copy.
-  EXPECT_TRUE(window->FileDetailsXML().empty());
-  EXPECT_EQ(window->RowCount(), 0);
+  EXPECT_TRUE(window->CheckRows().FileDetailsXML().empty());
+  EXPECT_EQ(window->CheckRows().RowCount(), 0);
   EXPECT_TRUE(tree.Exists("checkwell.xml"));
 }
 

@@ -26,6 +26,6 @@ TEST(CheckWindowLimits, RefusedSFVIsNamedWithItsReasonAndShowsNoRows) {
     window.show();
     ASSERT_TRUE(ProcessUntil([&] { return !script->Asked().empty(); }));
     EXPECT_EQ(script->Asked()[0].params.Text, "The SFV file " + sfv + reason);
-    EXPECT_EQ(window.RowCount(), 0);
+    EXPECT_EQ(window.CheckRows().RowCount(), 0);
   }
 }

@@ -30,8 +30,8 @@ class RepairWindow : public ::testing::Test {
     ASSERT_TRUE(ProcessUntil([&] { return !window->SummaryText().isEmpty(); }));
   }
   void Highlight(const std::string& fileName) {
-    for (int row = 0; row < window->RowCount(); ++row) {
-      if (window->RowFilename(row) == fileName) {
+    for (int row = 0; row < window->CheckRows().RowCount(); ++row) {
+      if (window->CheckRows().RowFilename(row) == fileName) {
         // As a click does: the row becomes current and the only one selected.
         window->Grid().SetCurrentDataRow(row);
         window->Rows().SetSelected(row, true);
@@ -42,7 +42,8 @@ class RepairWindow : public ::testing::Test {
   }
   std::vector<std::string> RowNames() const {
     std::vector<std::string> names;
-    for (int row = 0; row < window->RowCount(); ++row) names.push_back(window->RowFilename(row));
+    for (int row = 0; row < window->CheckRows().RowCount(); ++row)
+      names.push_back(window->CheckRows().RowFilename(row));
     return names;
   }
   std::string Summary() const { return window->SummaryText().toStdString(); }
