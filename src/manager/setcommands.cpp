@@ -544,7 +544,7 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
 
   std::mutex mutex;
   std::string current;
-  std::atomic<bool> cancel{false};
+  TCancelToken cancel;
   const TZipFileEvent onFile = [&](const std::string& name) {
     std::lock_guard lock(mutex);
     current = name;
@@ -570,7 +570,7 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
     }
     const std::uint64_t step = !name.empty() && name != counted ? 1 : 0;
     if (step != 0) counted = name;
-    if (host_.AbortRequested() || !progress.Advance(name, step)) cancel = true;
+    if (host_.AbortRequested() || !progress.Advance(name, step)) cancel.Cancel();
     return status();
   };
   const auto finish = [&] {
@@ -591,7 +591,7 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
 
   // A first look before any work: quick work may end before the wait looks.
   poll();
-  if (cancel) return stop();
+  if (cancel.Cancelled()) return stop();
   phase = "Creating ";
   host_.ShowStatusText(phase + archive);
   host_.Yield();

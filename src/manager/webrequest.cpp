@@ -27,7 +27,7 @@ struct TTransfer {
   std::mutex mutex;
   std::condition_variable finished;
   bool done = false;
-  std::atomic<bool> cancel{false};
+  TCancelToken cancel;
   std::string body;
   std::string error;  // empty on success
 };
@@ -59,7 +59,7 @@ void RunTransfer(TTransfer& transfer, const QUrl& url, std::chrono::milliseconds
   });
   QTimer cancelCheck;
   QObject::connect(&cancelCheck, &QTimer::timeout, &loop, [&] {
-    if (transfer.cancel) reply->abort();
+    if (transfer.cancel.Cancelled()) reply->abort();
   });
   QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
     if (static_cast<std::size_t>(reply->bytesAvailable()) > TWebRequest::kMaxReplySize) {
@@ -94,7 +94,7 @@ void RunTransfer(TTransfer& transfer, const QUrl& url, std::chrono::milliseconds
 
 }  // namespace
 
-std::string TWebRequest::Get(const std::string& url, const TPoll& poll) const {
+std::string TWebRequest::Get(const std::string& url, const TStopPoll& poll) const {
   const QUrl target(QString::fromStdString(url), QUrl::StrictMode);
   if (!target.isValid() || (target.scheme() != "http" && target.scheme() != "https"))
     throw std::runtime_error("Not a web address: " + url);
@@ -106,7 +106,7 @@ std::string TWebRequest::Get(const std::string& url, const TPoll& poll) const {
   thread->start();
   // Whatever leaves this function (a poll that throws included), the thread ends first.
   const auto join = qScopeGuard([&] {
-    transfer->cancel = true;
+    transfer->cancel.Cancel();
     thread->wait();
   });
 
@@ -115,9 +115,9 @@ std::string TWebRequest::Get(const std::string& url, const TPoll& poll) const {
       std::unique_lock lock(transfer->mutex);
       if (transfer->finished.wait_for(lock, kWaitSlice, [&] { return transfer->done; })) break;
     }
-    if (!transfer->cancel && poll && !poll()) transfer->cancel = true;
+    if (!transfer->cancel.Cancelled() && poll && poll()) transfer->cancel.Cancel();
   }
-  if (transfer->cancel) throw EWebRequestCancelled();
+  if (transfer->cancel.Cancelled()) throw EWebRequestCancelled();
   if (!transfer->error.empty()) throw std::runtime_error(transfer->error);
   return std::move(transfer->body);
 }

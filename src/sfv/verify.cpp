@@ -334,9 +334,7 @@ class TVerification {
 
   TStop YieldAndAskAbort() const {
     if (options_.Yield) options_.Yield();
-    bool abort = false;
-    if (options_.OnQueryAbort) options_.OnQueryAbort(abort);
-    return abort ? TStop(vrAborted) : TStop();
+    return options_.OnQueryAbort && options_.OnQueryAbort() ? TStop(vrAborted) : TStop();
   }
 
   TCRCSource& Source() {
@@ -355,7 +353,7 @@ class TVerification {
   const TVerifyOptions& options_;
   TVerifyView* const view_;
   // While the source works on a file, the caller keeps processing its events.
-  const TCRCWaitPoll poll_ = [this] { return YieldAndAskAbort().has_value(); };
+  const TStopPoll poll_ = [this] { return YieldAndAskAbort().has_value(); };
   std::deque<TEntry> entries_;  // grows without copying what it holds
   std::shared_ptr<TPackedStrings> names_ = std::make_shared<TPackedStrings>();
   TPackedStrings otherNames_;
