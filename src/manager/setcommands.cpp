@@ -17,6 +17,7 @@
 #include "support/messages.h"
 #include "support/paths.h"
 #include "support/strings.h"
+#include "support/workerwait.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,13 +28,11 @@
 
 #include <atomic>
 #include <climits>
-#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <tuple>
 
 namespace {
@@ -446,40 +445,6 @@ bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& dest
   return true;
 }
 
-bool TSetCommands::WaitForWorker(const std::function<void()>& work,
-                                 const std::function<std::string()>& status) {
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  std::exception_ptr failure;
-  std::thread worker([&] {
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    std::lock_guard lock(mutex);
-    done = true;
-    finished.notify_all();
-  });
-  std::string shown;
-  bool aborted = false;
-  for (;;) {
-    {
-      std::unique_lock lock(mutex);
-      if (finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return done; })) break;
-    }
-    const std::string text = status();
-    if (text != shown) host_.ShowStatusText(shown = text);
-    host_.Yield();
-    if (!aborted && host_.AbortRequested()) aborted = true;
-  }
-  worker.join();
-  // The command's error handler shows it, as for any failure on the window thread.
-  if (failure) std::rethrow_exception(failure);
-  return !aborted;
-}
-
 bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destinationFolder) {
   const std::string destination = IncludeTrailingPathDelimiter(destinationFolder);
   const TSetRow set = host_.Row(row);
@@ -562,7 +527,8 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
                             host_.OperationOwner(), true, progressDelay_);
   progress.SetTotal(2 * entries.size());
   std::string counted;
-  const auto poll = [&] {
+  std::string shown;
+  const TStopPoll poll = [&] {
     std::string name;
     {
       std::lock_guard lock(mutex);
@@ -570,8 +536,10 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
     }
     const std::uint64_t step = !name.empty() && name != counted ? 1 : 0;
     if (step != 0) counted = name;
-    if (host_.AbortRequested() || !progress.Advance(name, step)) cancel.Cancel();
-    return status();
+    const bool cancelled = !progress.Advance(name, step);
+    if (const std::string text = status(); text != shown) host_.ShowStatusText(shown = text);
+    host_.Yield();
+    return cancelled || host_.AbortRequested();
   };
   const auto finish = [&] {
     host_.Repaint();
@@ -590,13 +558,13 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   };
 
   // A first look before any work: quick work may end before the wait looks.
-  poll();
-  if (cancel.Cancelled()) return stop();
+  if (host_.AbortRequested()) return stop();
   phase = "Creating ";
   host_.ShowStatusText(phase + archive);
   host_.Yield();
   bool live = WaitForWorker(
-      [&] { created = CreateZipArchive(set.Path, entries, archive, onFile, &cancel); }, poll);
+      [&] { created = CreateZipArchive(set.Path, entries, archive, onFile, &cancel); }, poll,
+      cancel);
   if (!live || created.Cancelled) return stop();
   if (!created.Ok) {
     DebugMessage(created.Error);
@@ -618,7 +586,7 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   host_.Yield();
   TZipOutcome tested;
   counted.clear();
-  live = WaitForWorker([&] { tested = TestZipArchive(archive, onFile, &cancel); }, poll);
+  live = WaitForWorker([&] { tested = TestZipArchive(archive, onFile, &cancel); }, poll, cancel);
   if (!live || tested.Cancelled) return stop();
   if (!tested.Ok) {
     DebugMessage(tested.Error);
