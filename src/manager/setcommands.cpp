@@ -323,9 +323,7 @@ bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& dest
   if (RefuseChangedSFV(row, set)) return false;
   if (set.Status != kStatusVerifiedOK && !RewriteUnverifiedSFV(set)) return false;
 
-  pugi::xml_document details;
-  details.load_string(set.FileDetails.c_str());
-  const pugi::xml_node root = details.child("fileDetails");
+  const std::vector<TSFVEntry> listed = ReadFileDetails(set.FileDetails);
   const std::string sfvPath = set.Path + set.Filename;
 
   const std::string sfvTarget = destination + set.Filename;
@@ -343,10 +341,11 @@ bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& dest
   // What the set takes: regular files and links to them that are there.
   std::vector<TSetFile> files;
   std::vector<std::string> notFiles;
-  for (const pugi::xml_node file : root.children("file")) {
-    const std::string action = file.attribute("action").value();
-    if (action == kActionIgnoreRemoveDelete || action == kActionIgnoreRemoveLeave) continue;
-    const std::string name = file.attribute("name").value();
+  for (const TSFVEntry& entry : listed) {
+    if (!entry.Readable || entry.Action == TEntryAction::RemoveDelete ||
+        entry.Action == TEntryAction::RemoveLeave)
+      continue;
+    const std::string& name = entry.Name;
     if (!EntryExists(name) || IsTheSFV(name, sfvPath)) continue;
     if (!FileExists(name)) {
       notFiles.push_back(name);
@@ -406,11 +405,9 @@ bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& dest
   duplicates.SetConfineTo(set.Path);
   duplicates.SetOnReport(ShowReport);
 
-  for (const pugi::xml_node file : root.children("file")) {
-    const std::string name = file.attribute("name").value();
-    if (std::string(file.attribute("action").value()) == kActionIgnoreRemoveDelete &&
-        FileExists(name))
-      recycle.FilesFrom().push_back(name);
+  for (const TSFVEntry& entry : listed) {
+    if (entry.Readable && entry.Action == TEntryAction::RemoveDelete && FileExists(entry.Name))
+      recycle.FilesFrom().push_back(entry.Name);
   }
   for (const TSetFile& file : files) {
     if (!file.Arrived) {
@@ -458,8 +455,7 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   if (RefuseChangedSFV(row, set)) return true;
   if (set.Status != kStatusVerifiedOK && !RewriteUnverifiedSFV(set)) return true;
 
-  pugi::xml_document details;
-  details.load_string(set.FileDetails.c_str());
+  const std::vector<TSFVEntry> listed = ReadFileDetails(set.FileDetails);
 
   QObject* owner = host_.OperationOwner();
   if (EntryExists(archive)) {
@@ -481,11 +477,10 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   recycle.SetOnReport(ShowReport);
   std::vector<std::string> sources;  // full paths, in the order of entries
   std::vector<std::string> entries;
-  for (const pugi::xml_node file : details.child("fileDetails").children("file")) {
-    const std::string action = file.attribute("action").value();
-    const std::string name = file.attribute("name").value();
-    if (action == kActionIgnoreRemoveLeave) continue;
-    if (action == kActionIgnoreRemoveDelete) {
+  for (const TSFVEntry& entry : listed) {
+    const std::string& name = entry.Name;
+    if (!entry.Readable || entry.Action == TEntryAction::RemoveLeave) continue;
+    if (entry.Action == TEntryAction::RemoveDelete) {
       if (FileExists(name)) recycle.FilesFrom().push_back(name);
       continue;
     }
