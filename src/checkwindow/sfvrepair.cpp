@@ -76,7 +76,7 @@ void SetFoundFileDetails(TSFVEntry& entry, const std::string& path) {
 
 // The CRC of a listed file, computed off this thread; poll keeps the caller alive.
 TCRCStatus ListedFileCRC(TCRCSource& source, const std::string& name, std::uint32_t& crc,
-                         const TCRCWaitPoll& poll) {
+                         const TStopPoll& poll) {
   TFoundFile found;
   switch (source.Find(name, found, poll)) {
     case TLookupStatus::Aborted:
@@ -395,7 +395,7 @@ bool TSFVRepair::RefreshCRCs(std::vector<TSFVEntry>& entries) {
   const std::vector<std::string> highlighted = HighlightedFiles();
   TEntryIndex index(entries);
   TBackgroundCRCSource source;
-  const TCRCWaitPoll poll = [this] { return host_.YieldAndQueryClosing(); };
+  const TStopPoll poll = [this] { return host_.YieldAndQueryClosing(); };
   bool changed = false;
   for (const std::string& full : highlighted) {
     const std::vector<std::size_t> positions = index.Take(full);

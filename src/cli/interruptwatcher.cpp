@@ -32,5 +32,6 @@ void TInterruptWatcher::Run() {
       // Asked twice: the user does not want to wait for a clean stop.
       _exit(128 + signal);
     }
+    token_.Cancel();
   }
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "support/canceltoken.h"
+
 #include <atomic>
 #include <thread>
 
 #include <signal.h>
 
-// Turns Ctrl-C (SIGINT) and SIGTERM into a flag that the verification polls, so
+// Turns Ctrl-C (SIGINT) and SIGTERM into a cancel token that the work polls, so
 // a run stops cleanly: the SFV in progress ends "Aborted" and the summary is still
 // printed. The signals are taken by a thread of this object with sigwait, so no
 // handler has to touch shared state. A second signal ends the program at once.
@@ -17,7 +19,8 @@ class TInterruptWatcher {
   TInterruptWatcher(const TInterruptWatcher&) = delete;
   TInterruptWatcher& operator=(const TInterruptWatcher&) = delete;
 
-  bool Interrupted() const { return signal_.load() != 0; }
+  const TCancelToken& Token() const { return token_; }
+  bool Interrupted() const { return token_.Cancelled(); }
   // The signal that arrived (0 for none), for the exit status 128 + signal.
   int Signal() const { return signal_.load(); }
 
@@ -27,5 +30,6 @@ class TInterruptWatcher {
   sigset_t signals_;
   sigset_t previousMask_;
   std::atomic<int> signal_{0};
+  TCancelToken token_;
   std::thread thread_;  // last: starts once the rest exists
 };

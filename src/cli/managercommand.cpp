@@ -24,8 +24,7 @@ namespace {
 // The report sees each checked SFV; the progress line ticks while files hash.
 class TReportObserver final : public TUnattendedRunObserver {
  public:
-  TReportObserver(TVerifyReport& report, TProgressLine& progress,
-                  const std::function<bool()>& interrupted)
+  TReportObserver(TVerifyReport& report, TProgressLine& progress, const TStopPoll& interrupted)
       : report_(report), progress_(progress), interrupted_(interrupted) {}
   TVerifyView* View() override { return &report_; }
   void BeginSFV() override { report_.BeginSFV(); }
@@ -38,7 +37,7 @@ class TReportObserver final : public TUnattendedRunObserver {
  private:
   TVerifyReport& report_;
   TProgressLine& progress_;
-  const std::function<bool()>& interrupted_;
+  const TStopPoll& interrupted_;
 };
 
 }  // namespace
@@ -100,7 +99,7 @@ int TManagerCommand::Run() {
 
   TProgressLine progress(::isatty(::fileno(err_)) ? err_ : nullptr, bytes_);
   const std::unique_ptr<TVerifyReport> report = MakeVerifyReport(commandLine_, out_, &progress);
-  const std::function<bool()> interrupted = [this] { return Interrupted(); };
+  const TStopPoll interrupted = [this] { return Interrupted(); };
   TReportObserver observer(*report, progress, interrupted);
   TCRCSourcePool sources(commandLine_.Jobs, &bytes_);
   TUnattendedRunResult result;

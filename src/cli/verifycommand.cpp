@@ -112,7 +112,7 @@ int TVerifyCommand::Run() {
   TVerifyOptions options;
   options.View = &report;
   options.Yield = [&progress] { progress.Tick(); };
-  options.OnQueryAbort = [this](bool& abort) { abort = Interrupted(); };
+  options.OnQueryAbort = [this] { return Interrupted(); };
   options.ReturnFileDetails = false;
 
   bool anyFailed = false;

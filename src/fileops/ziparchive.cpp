@@ -35,10 +35,6 @@ std::string ZipErrorText(int code) {
   return text;
 }
 
-bool IsCancelled(const std::atomic<bool>* cancel) {
-  return cancel && cancel->load(std::memory_order_relaxed);
-}
-
 // Why a listed file cannot be opened, in the user's words.
 std::string OpenFailure(const std::string& path, const std::string& root, int error) {
   if (error == ELOOP) {
@@ -81,7 +77,7 @@ struct TFileSource {
   std::string Path;
   std::string Name;
   const TZipFileEvent* OnFile = nullptr;
-  const std::atomic<bool>* Cancel = nullptr;
+  const TCancelToken* Cancel = nullptr;
   std::uint64_t Size = 0;
   time_t MTime = 0;
   TFileDescriptor File;
@@ -108,7 +104,7 @@ zip_int64_t FileSourceCallback(void* state, void* data, zip_uint64_t length, zip
       return 0;
     }
     case ZIP_SOURCE_READ: {
-      if (IsCancelled(source.Cancel)) return Fail(source, ZIP_ER_CANCELLED, 0);
+      if (StopRequested(source.Cancel)) return Fail(source, ZIP_ER_CANCELLED, 0);
       ssize_t n;
       do {
         n = ::read(source.File.Get(), data, length);
@@ -143,7 +139,7 @@ zip_int64_t FileSourceCallback(void* state, void* data, zip_uint64_t length, zip
 }
 
 int CancelCallback(zip_t*, void* state) {
-  return IsCancelled(static_cast<const std::atomic<bool>*>(state)) ? 1 : 0;
+  return StopRequested(static_cast<const TCancelToken*>(state)) ? 1 : 0;
 }
 
 struct TZipCloser {
@@ -239,7 +235,7 @@ bool WorthDeflating(const std::string& name, const unsigned char* sample, std::s
 
 TZipOutcome CreateZipArchive(const std::string& root, const std::vector<std::string>& names,
                              const std::string& archivePath, const TZipFileEvent& onFile,
-                             const std::atomic<bool>* cancel) {
+                             const TCancelToken* cancel) {
   TZipOutcome outcome;
   TEntryResolver resolver;
   if (!resolver.ConfineTo(root, outcome.Error)) return outcome;
@@ -260,7 +256,7 @@ TZipOutcome CreateZipArchive(const std::string& root, const std::vector<std::str
   }
   if (cancel)
     zip_register_cancel_callback_with_state(archive.get(), CancelCallback, nullptr,
-                                            const_cast<std::atomic<bool>*>(cancel));
+                                            const_cast<TCancelToken*>(cancel));
 
   std::vector<unsigned char> sample(kSampleSize);
   for (std::size_t n = 0; n < names.size(); ++n) {
@@ -316,14 +312,14 @@ TZipOutcome CreateZipArchive(const std::string& root, const std::vector<std::str
   }
 
   if (zip_close(archive.get()) != 0) {
-    outcome.Cancelled = IsCancelled(cancel);
+    outcome.Cancelled = StopRequested(cancel);
     outcome.Error = zip_strerror(archive.get());
     ::unlink(temporary.c_str());
     return outcome;  // the handle discards what was written
   }
   archive.release();
   Relock(temporary, lock);
-  if (IsCancelled(cancel)) {
+  if (StopRequested(cancel)) {
     outcome.Cancelled = true;
     ::unlink(temporary.c_str());
     return outcome;
@@ -353,7 +349,7 @@ std::int64_t ZipEntryCount(const std::string& archivePath) {
 }
 
 TZipOutcome TestZipArchive(const std::string& archivePath, const TZipFileEvent& onFile,
-                           const std::atomic<bool>* cancel) {
+                           const TCancelToken* cancel) {
   TZipOutcome outcome;
   int code = 0;
   TZipHandle archive(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
@@ -382,7 +378,7 @@ TZipOutcome TestZipArchive(const std::string& archivePath, const TZipFileEvent& 
     zip_int64_t n;
     while ((n = zip_fread(entry, buffer.data(), buffer.size())) > 0) {
       total += static_cast<std::uint64_t>(n);
-      if (IsCancelled(cancel)) {
+      if (StopRequested(cancel)) {
         zip_fclose(entry);
         outcome.Cancelled = true;
         outcome.Error = archivePath + ": cancelled";

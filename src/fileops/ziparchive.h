@@ -1,6 +1,7 @@
 #pragma once
 
-#include <atomic>
+#include "support/canceltoken.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,14 +48,14 @@ bool StillAsPacked(const std::string& path, const TPackedFile& packed);
 // Files that would not shrink (packed media, archives) are stored as they are.
 TZipOutcome CreateZipArchive(const std::string& root, const std::vector<std::string>& names,
                              const std::string& archivePath, const TZipFileEvent& onFile,
-                             const std::atomic<bool>* cancel = nullptr);
+                             const TCancelToken* cancel = nullptr);
 
 // The number of entries, or -1 when the archive cannot be opened.
 std::int64_t ZipEntryCount(const std::string& archivePath);
 
 // Reads every entry back and checks its CRC-32 and size; Ok only when all pass.
 TZipOutcome TestZipArchive(const std::string& archivePath, const TZipFileEvent& onFile,
-                           const std::atomic<bool>* cancel = nullptr);
+                           const TCancelToken* cancel = nullptr);
 
 // Whether a file is worth deflating: false for names that are packed already, and
 // for data whose sample looks random.

@@ -98,7 +98,7 @@ TVerifyResult TCheckRun::CheckRow(int row) {
   options.OnProgress = [this](const std::string& path, int done, int total) {
     ReportProgress(path, done, total);
   };
-  options.OnQueryAbort = [this](bool& abort) { abort = host_.AbortRequested(); };
+  options.OnQueryAbort = [this] { return host_.AbortRequested(); };
   options.Yield = [this] { host_.Yield(); };
   if (pool_ != nullptr) options.CRCSource = &pool_->SourceFor(folder + name);
   rules_.Refresh(list_.Config());

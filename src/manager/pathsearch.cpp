@@ -105,15 +105,11 @@ std::vector<std::string> ActiveConfiguredPaths(const pugi::xml_document& config)
   return folders;
 }
 
-TPathSearch::TPathSearch(TSFVList& list, TSearchFilter filter, bool showHidden,
-                         TEntryDone entryDone)
-    : list_(list),
-      filter_(std::move(filter)),
-      showHidden_(showHidden),
-      entryDone_(std::move(entryDone)) {}
+TPathSearch::TPathSearch(TSFVList& list, TSearchFilter filter, bool showHidden, TStopPoll stop)
+    : list_(list), filter_(std::move(filter)), showHidden_(showHidden), stop_(std::move(stop)) {}
 
 void TPathSearch::AbortIfAsked() const {
-  if (entryDone_ && entryDone_()) throw EAbort();
+  if (stop_ && stop_()) throw EAbort();
 }
 
 void TPathSearch::SearchFolder(const std::string& start) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/canceltoken.h"
+
 #include <pugixml.hpp>
 
 #include <sys/types.h>
@@ -42,11 +44,9 @@ std::vector<std::string> ActiveConfiguredPaths(const pugi::xml_document& config)
 // links back into the tree cannot make the walk endless.
 class TPathSearch {
  public:
-  // Called after every directory entry; true stops the search, which then throws
-  // EAbort. The rows added so far stay.
-  using TEntryDone = std::function<bool()>;
-
-  TPathSearch(TSFVList& list, TSearchFilter filter, bool showHidden, TEntryDone entryDone);
+  // stop is asked after every directory entry; true ends the search, which then
+  // throws EAbort. The rows added so far stay.
+  TPathSearch(TSFVList& list, TSearchFilter filter, bool showHidden, TStopPoll stop);
 
   // A run that shows no list has no use for each row's fileDetails text, read
   // and parsed as the row is added; its check reads the SFV anyway.
@@ -68,7 +68,7 @@ class TPathSearch {
   TSearchFilter filter_;
   bool showHidden_;
   bool readDetails_ = true;
-  TEntryDone entryDone_;
+  TStopPoll stop_;
   std::set<std::pair<dev_t, ino_t>> entered_;
   int added_ = 0;
   std::vector<std::string> unreachable_;

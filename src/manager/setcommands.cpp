@@ -17,6 +17,7 @@
 #include "support/messages.h"
 #include "support/paths.h"
 #include "support/strings.h"
+#include "support/workerwait.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,13 +28,11 @@
 
 #include <atomic>
 #include <climits>
-#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <tuple>
 
 namespace {
@@ -324,9 +323,7 @@ bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& dest
   if (RefuseChangedSFV(row, set)) return false;
   if (set.Status != kStatusVerifiedOK && !RewriteUnverifiedSFV(set)) return false;
 
-  pugi::xml_document details;
-  details.load_string(set.FileDetails.c_str());
-  const pugi::xml_node root = details.child("fileDetails");
+  const std::vector<TSFVEntry> listed = ReadFileDetails(set.FileDetails);
   const std::string sfvPath = set.Path + set.Filename;
 
   const std::string sfvTarget = destination + set.Filename;
@@ -344,10 +341,11 @@ bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& dest
   // What the set takes: regular files and links to them that are there.
   std::vector<TSetFile> files;
   std::vector<std::string> notFiles;
-  for (const pugi::xml_node file : root.children("file")) {
-    const std::string action = file.attribute("action").value();
-    if (action == kActionIgnoreRemoveDelete || action == kActionIgnoreRemoveLeave) continue;
-    const std::string name = file.attribute("name").value();
+  for (const TSFVEntry& entry : listed) {
+    if (!entry.Readable || entry.Action == TEntryAction::RemoveDelete ||
+        entry.Action == TEntryAction::RemoveLeave)
+      continue;
+    const std::string& name = entry.Name;
     if (!EntryExists(name) || IsTheSFV(name, sfvPath)) continue;
     if (!FileExists(name)) {
       notFiles.push_back(name);
@@ -407,11 +405,9 @@ bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& dest
   duplicates.SetConfineTo(set.Path);
   duplicates.SetOnReport(ShowReport);
 
-  for (const pugi::xml_node file : root.children("file")) {
-    const std::string name = file.attribute("name").value();
-    if (std::string(file.attribute("action").value()) == kActionIgnoreRemoveDelete &&
-        FileExists(name))
-      recycle.FilesFrom().push_back(name);
+  for (const TSFVEntry& entry : listed) {
+    if (entry.Readable && entry.Action == TEntryAction::RemoveDelete && FileExists(entry.Name))
+      recycle.FilesFrom().push_back(entry.Name);
   }
   for (const TSetFile& file : files) {
     if (!file.Arrived) {
@@ -446,40 +442,6 @@ bool TSetCommands::MoveOrCopySet(TSetMode mode, int row, const std::string& dest
   return true;
 }
 
-bool TSetCommands::WaitForWorker(const std::function<void()>& work,
-                                 const std::function<std::string()>& status) {
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  std::exception_ptr failure;
-  std::thread worker([&] {
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    std::lock_guard lock(mutex);
-    done = true;
-    finished.notify_all();
-  });
-  std::string shown;
-  bool aborted = false;
-  for (;;) {
-    {
-      std::unique_lock lock(mutex);
-      if (finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return done; })) break;
-    }
-    const std::string text = status();
-    if (text != shown) host_.ShowStatusText(shown = text);
-    host_.Yield();
-    if (!aborted && host_.AbortRequested()) aborted = true;
-  }
-  worker.join();
-  // The command's error handler shows it, as for any failure on the window thread.
-  if (failure) std::rethrow_exception(failure);
-  return !aborted;
-}
-
 bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destinationFolder) {
   const std::string destination = IncludeTrailingPathDelimiter(destinationFolder);
   const TSetRow set = host_.Row(row);
@@ -493,8 +455,7 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   if (RefuseChangedSFV(row, set)) return true;
   if (set.Status != kStatusVerifiedOK && !RewriteUnverifiedSFV(set)) return true;
 
-  pugi::xml_document details;
-  details.load_string(set.FileDetails.c_str());
+  const std::vector<TSFVEntry> listed = ReadFileDetails(set.FileDetails);
 
   QObject* owner = host_.OperationOwner();
   if (EntryExists(archive)) {
@@ -516,11 +477,10 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   recycle.SetOnReport(ShowReport);
   std::vector<std::string> sources;  // full paths, in the order of entries
   std::vector<std::string> entries;
-  for (const pugi::xml_node file : details.child("fileDetails").children("file")) {
-    const std::string action = file.attribute("action").value();
-    const std::string name = file.attribute("name").value();
-    if (action == kActionIgnoreRemoveLeave) continue;
-    if (action == kActionIgnoreRemoveDelete) {
+  for (const TSFVEntry& entry : listed) {
+    const std::string& name = entry.Name;
+    if (!entry.Readable || entry.Action == TEntryAction::RemoveLeave) continue;
+    if (entry.Action == TEntryAction::RemoveDelete) {
       if (FileExists(name)) recycle.FilesFrom().push_back(name);
       continue;
     }
@@ -544,7 +504,7 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
 
   std::mutex mutex;
   std::string current;
-  std::atomic<bool> cancel{false};
+  TCancelToken cancel;
   const TZipFileEvent onFile = [&](const std::string& name) {
     std::lock_guard lock(mutex);
     current = name;
@@ -562,7 +522,8 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
                             host_.OperationOwner(), true, progressDelay_);
   progress.SetTotal(2 * entries.size());
   std::string counted;
-  const auto poll = [&] {
+  std::string shown;
+  const TStopPoll poll = [&] {
     std::string name;
     {
       std::lock_guard lock(mutex);
@@ -570,8 +531,10 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
     }
     const std::uint64_t step = !name.empty() && name != counted ? 1 : 0;
     if (step != 0) counted = name;
-    if (host_.AbortRequested() || !progress.Advance(name, step)) cancel = true;
-    return status();
+    const bool cancelled = !progress.Advance(name, step);
+    if (const std::string text = status(); text != shown) host_.ShowStatusText(shown = text);
+    host_.Yield();
+    return cancelled || host_.AbortRequested();
   };
   const auto finish = [&] {
     host_.Repaint();
@@ -590,13 +553,13 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   };
 
   // A first look before any work: quick work may end before the wait looks.
-  poll();
-  if (cancel) return stop();
+  if (host_.AbortRequested()) return stop();
   phase = "Creating ";
   host_.ShowStatusText(phase + archive);
   host_.Yield();
   bool live = WaitForWorker(
-      [&] { created = CreateZipArchive(set.Path, entries, archive, onFile, &cancel); }, poll);
+      [&] { created = CreateZipArchive(set.Path, entries, archive, onFile, &cancel); }, poll,
+      cancel);
   if (!live || created.Cancelled) return stop();
   if (!created.Ok) {
     DebugMessage(created.Error);
@@ -618,7 +581,7 @@ bool TSetCommands::ZipSet(TSetMode mode, int row, const std::string& destination
   host_.Yield();
   TZipOutcome tested;
   counted.clear();
-  live = WaitForWorker([&] { tested = TestZipArchive(archive, onFile, &cancel); }, poll);
+  live = WaitForWorker([&] { tested = TestZipArchive(archive, onFile, &cancel); }, poll, cancel);
   if (!live || tested.Cancelled) return stop();
   if (!tested.Ok) {
     DebugMessage(tested.Error);

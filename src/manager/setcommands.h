@@ -128,7 +128,6 @@ class TSetCommands {
   bool RefuseChangedSFV(int row, const TSetRow& set);
   bool DeleteSet(int row, bool& stop);
   void RenameSet(int row, std::string& lastName);
-  bool WaitForWorker(const std::function<void()>& work, const std::function<std::string()>& status);
   TJobProgress& Job();
 
   TSetCommandHost& host_;

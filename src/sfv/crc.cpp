@@ -203,7 +203,7 @@ TFileCRCReader::TFileCRCReader(std::size_t blockSize)
 TFileCRCReader::~TFileCRCReader() = default;
 
 TCRCStatus TFileCRCReader::Compute(const std::string& fileName, std::uint32_t& crc,
-                                   const std::atomic<bool>* abort, std::int64_t knownSize) {
+                                   const TCancelToken* abort, std::int64_t knownSize) {
   const TFileDescriptor file(OpenForCRC(fileName));
   if (file.Get() < 0) return TCRCStatus::Failed;
   // A file to be mapped needs the size it has now, not the one a search saw a
@@ -218,7 +218,7 @@ TCRCStatus TFileCRCReader::Compute(const std::string& fileName, std::uint32_t& c
 }
 
 TCRCStatus TFileCRCReader::ComputeOpen(int fd, std::uint64_t size, std::uint32_t& crc,
-                                       const std::atomic<bool>* abort) {
+                                       const TCancelToken* abort) {
   std::uint32_t running = 0xFFFFFFFFu;
   std::uint64_t offset = 0;
   if (size >= kMapThreshold) {
@@ -251,7 +251,7 @@ TCRCStatus TFileCRCReader::ComputeOpen(int fd, std::uint64_t size, std::uint32_t
 
 TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
                                                    std::uint32_t& running, std::uint64_t& offset,
-                                                   const std::atomic<bool>* abort) {
+                                                   const TCancelToken* abort) {
   const bool severalWindows = size > kWindowSize;
   if (severalWindows) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   // Most files have no hole at all: one question then spares one per window.
@@ -300,7 +300,7 @@ TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
       const unsigned char* data = current.Mapping().Data();
       const std::size_t length = current.Mapping().Length();
       for (std::size_t done = 0; done < length;) {
-        if (abort && abort->load(std::memory_order_relaxed)) return TMapped::Aborted;
+        if (StopRequested(abort)) return TMapped::Aborted;
         const std::size_t part = std::min(blockSize_, length - done);
         if (!ReadMappedGuarded(data + done, part, &FoldCRC, &running)) return TMapped::Failed;
         done += part;
@@ -315,10 +315,10 @@ TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
 }
 
 bool TFileCRCReader::HashZeros(std::uint64_t count, std::uint32_t& running,
-                               const std::atomic<bool>* abort) {
+                               const TCancelToken* abort) {
   static constexpr std::array<unsigned char, 64 * 1024> kZeros{};
   while (count > 0) {
-    if (abort && abort->load(std::memory_order_relaxed)) return false;
+    if (StopRequested(abort)) return false;
     const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, count));
     for (std::size_t done = 0; done < part; done += kZeros.size()) {
       running = UpdateCRC32(running, kZeros.data(), std::min(kZeros.size(), part - done));
@@ -330,7 +330,7 @@ bool TFileCRCReader::HashZeros(std::uint64_t count, std::uint32_t& running,
 }
 
 TCRCStatus TFileCRCReader::HashRead(int fd, std::uint64_t size, std::uint32_t& running,
-                                    std::uint64_t offset, const std::atomic<bool>* abort) {
+                                    std::uint64_t offset, const TCancelToken* abort) {
   if (size - offset > blockSize_) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   // Small files get a small buffer, so one-off calls on them stay cheap; a reader
   // that once met a large file keeps the full block for its next ones.
@@ -348,7 +348,7 @@ TCRCStatus TFileCRCReader::HashRead(int fd, std::uint64_t size, std::uint32_t& r
   }
 
   for (;;) {
-    if (abort && abort->load(std::memory_order_relaxed)) return TCRCStatus::Aborted;
+    if (StopRequested(abort)) return TCRCStatus::Aborted;
     const ssize_t n = ::pread(fd, buffer_.get(), capacity_, static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;

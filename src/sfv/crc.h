@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/canceltoken.h"
 #include "support/filedescriptor.h"
 
 #include <array>
@@ -71,16 +72,16 @@ class TFileCRCReader {
   }
 
   // Failed for anything that is not a readable regular file, and for a file that
-  // shrank while it was hashed. When abort becomes true the read stops before the
+  // shrank while it was hashed. Once abort is set the read stops before the
   // next block and the result is Aborted.
   // knownSize >= 0 says a directory search has just seen a regular file of that
   // size, which spares a status call per file (it matters for many small files).
   TCRCStatus Compute(const std::string& fileName, std::uint32_t& crc,
-                     const std::atomic<bool>* abort = nullptr, std::int64_t knownSize = -1);
+                     const TCancelToken* abort = nullptr, std::int64_t knownSize = -1);
   // The same for a regular file already open for reading (see OpenForCRC), whose
   // size a status call has just given. The descriptor stays open.
   TCRCStatus ComputeOpen(int fd, std::uint64_t size, std::uint32_t& crc,
-                         const std::atomic<bool>* abort = nullptr);
+                         const TCancelToken* abort = nullptr);
 
   // Asks the disk, without waiting, for the part of an open file that hashing it
   // reads first.
@@ -90,11 +91,11 @@ class TFileCRCReader {
   enum class TMapped : std::uint8_t { Done, Unmappable, Failed, Aborted };
 
   TMapped HashMapped(int fd, std::uint64_t size, std::uint32_t& running, std::uint64_t& offset,
-                     const std::atomic<bool>* abort);
+                     const TCancelToken* abort);
   // Folds count zero bytes in; false when aborted.
-  bool HashZeros(std::uint64_t count, std::uint32_t& running, const std::atomic<bool>* abort);
+  bool HashZeros(std::uint64_t count, std::uint32_t& running, const TCancelToken* abort);
   TCRCStatus HashRead(int fd, std::uint64_t size, std::uint32_t& running, std::uint64_t offset,
-                      const std::atomic<bool>* abort);
+                      const TCancelToken* abort);
   void Count(std::size_t bytes) const {
     if (bytes_) bytes_->fetch_add(bytes, std::memory_order_relaxed);
   }

@@ -45,7 +45,7 @@ constexpr TWaitStyle kWaitForAhead{0, 200us};
 // workers more than the hashing. poll is called at least every kPollInterval;
 // returns false when it asked to stop.
 template <typename TReady>
-bool AwaitReady(const TReady& ready, const TCRCWaitPoll& poll, TWaitStyle style) {
+bool AwaitReady(const TReady& ready, const TStopPoll& poll, TWaitStyle style) {
   for (int spin = 0; spin < style.spins; ++spin) {
     if (ready()) return true;
     CpuRelax();
@@ -87,8 +87,8 @@ class TParallelCRCSource::TImpl {
     {
       const std::lock_guard lock(mutex_);
       quit_ = true;
-      if (announced_) announced_->cancel = true;
-      if (urgent_) urgent_->cancel = true;
+      if (announced_) announced_->cancel.Cancel();
+      if (urgent_) urgent_->cancel.Cancel();
     }
     wake_.notify_all();
     for (auto& worker : workers_) worker.join();
@@ -102,16 +102,16 @@ class TParallelCRCSource::TImpl {
     Publish(announced_, std::move(batch));
   }
 
-  TLookupStatus Find(std::string_view name, TFoundFile& found, const TCRCWaitPoll& poll) {
+  TLookupStatus Find(std::string_view name, TFoundFile& found, const TStopPoll& poll) {
     std::size_t index = kNone;
     // A batch given up on (after a stop) answers nothing more.
-    if (announced_ && !announced_->cancel && nextFind_ < announced_->jobs.size() &&
+    if (announced_ && !announced_->cancel.Cancelled() && nextFind_ < announced_->jobs.size() &&
         announced_->Name(nextFind_) == name) {
       index = nextFind_++;
       TJob& job = announced_->jobs[index];
       if (!AwaitReady([&job] { return job.stage.load(std::memory_order_acquire) >= 1; }, poll,
                       AheadWaitStyle(index))) {
-        announced_->cancel = true;
+        announced_->cancel.Cancel();
         return TLookupStatus::Aborted;
       }
       ThrowIfOutOfMemory();
@@ -131,7 +131,7 @@ class TParallelCRCSource::TImpl {
     return TLookupStatus::Found;
   }
 
-  TCRCStatus Compute(const TCRCRequest& request, std::uint32_t& crc, const TCRCWaitPoll& poll) {
+  TCRCStatus Compute(const TCRCRequest& request, std::uint32_t& crc, const TStopPoll& poll) {
     std::size_t index = kNone;
     if (!handedOut_.empty()) {
       index = handedOut_.front();
@@ -139,8 +139,8 @@ class TParallelCRCSource::TImpl {
     }
     std::shared_ptr<TBatch> batch = announced_;
     TWaitStyle style = AheadWaitStyle(index);
-    if (index == kNone || !batch || batch->cancel || batch->Name(index) != request.Path ||
-        !HashedAhead(*batch, batch->jobs[index])) {
+    if (index == kNone || !batch || batch->cancel.Cancelled() ||
+        batch->Name(index) != request.Path || !HashedAhead(*batch, batch->jobs[index])) {
       style = kWaitForNeeded;
       auto names = std::make_shared<TPackedStrings>();
       names->Add(request.Path);
@@ -156,8 +156,8 @@ class TParallelCRCSource::TImpl {
     urgentWaiting_ = false;
     ThrowIfOutOfMemory();
     if (!ready) {
-      batch->cancel = true;
-      if (announced_) announced_->cancel = true;
+      batch->cancel.Cancel();
+      if (announced_) announced_->cancel.Cancel();
       return TCRCStatus::Aborted;
     }
     crc = job.crc;
@@ -179,13 +179,13 @@ class TParallelCRCSource::TImpl {
   struct TBatch {
     TBatch(std::shared_ptr<const TPackedStrings> fileNames, bool probes)
         : names(std::move(fileNames)), jobs(names->Size()), probe(probes) {}
-    bool HasWork() const { return !cancel && taken < jobs.size(); }
+    bool HasWork() const { return !cancel.Cancelled() && taken < jobs.size(); }
     std::string_view Name(std::size_t index) const { return (*names)[index]; }
     const std::shared_ptr<const TPackedStrings> names;  // as listed (probes) or as found
     std::vector<TJob> jobs;                             // one per name
     const bool probe;  // open and examine each file before hashing it
     std::atomic<std::size_t> taken{0};
-    std::atomic<bool> cancel{false};
+    TCancelToken cancel;
   };
 
   // Known once the job is examined (stage 1): a probe of a larger file leaves the hash
@@ -208,7 +208,7 @@ class TParallelCRCSource::TImpl {
   void Publish(std::shared_ptr<TBatch>& slot, std::shared_ptr<TBatch> batch) {
     {
       const std::lock_guard lock(mutex_);
-      if (slot) slot->cancel = true;
+      if (slot) slot->cancel.Cancel();
       slot = std::move(batch);
     }
     wake_.notify_all();
@@ -280,7 +280,7 @@ class TParallelCRCSource::TImpl {
         reader.SetOnLastWindow([&] { OpenAhead(*batch, cursor, opener, openedAhead); });
       }
       std::size_t index = 0;
-      while (!batch->cancel && cursor.Take(index)) {
+      while (!batch->cancel.Cancelled() && cursor.Take(index)) {
         try {
           TFileDescriptor file;
           if (openedAhead.index == index) file = std::move(openedAhead.file);
@@ -304,7 +304,7 @@ class TParallelCRCSource::TImpl {
   static void OpenAhead(TBatch& batch, TJobCursor& cursor, TFolderOpener& opener,
                         TOpenedAhead& openedAhead) {
     std::size_t index = 0;
-    if (batch.cancel || openedAhead.index != kNone || !cursor.Peek(index)) return;
+    if (batch.cancel.Cancelled() || openedAhead.index != kNone || !cursor.Peek(index)) return;
     openedAhead.index = index;
     openedAhead.file = opener.Open(std::string(batch.Name(index)));
     if (openedAhead.file.Valid()) TFileCRCReader::RequestStart(openedAhead.file.Get());
@@ -323,7 +323,7 @@ class TParallelCRCSource::TImpl {
   static void Work(TBatch& batch, std::size_t index, TFileDescriptor file, TFileCRCReader& reader,
                    TFolderOpener& opener, std::string& path, std::int64_t hashAheadLimit) {
     TJob& job = batch.jobs[index];
-    const std::atomic<bool>& cancel = batch.cancel;
+    const TCancelToken& cancel = batch.cancel;
     path.assign(batch.Name(index));
     std::uint32_t crc = 0;
     if (!batch.probe) {
@@ -377,12 +377,12 @@ void TParallelCRCSource::Announce(std::shared_ptr<const TPackedStrings> names) {
 }
 
 TLookupStatus TParallelCRCSource::Find(std::string_view name, TFoundFile& found,
-                                       const TCRCWaitPoll& poll) {
+                                       const TStopPoll& poll) {
   return impl_->Find(name, found, poll);
 }
 
 TCRCStatus TParallelCRCSource::Compute(const TCRCRequest& request, std::uint32_t& crc,
-                                       const TCRCWaitPoll& poll) {
+                                       const TStopPoll& poll) {
   return impl_->Compute(request, crc, poll);
 }
 
@@ -397,13 +397,13 @@ TBackgroundCRCSource::TBackgroundCRCSource() : impl_(std::make_unique<TImpl>()) 
 TBackgroundCRCSource::~TBackgroundCRCSource() = default;
 
 TLookupStatus TBackgroundCRCSource::Find(std::string_view name, TFoundFile& found,
-                                         const TCRCWaitPoll&) {
+                                         const TStopPoll&) {
   return impl_->lookup.Find(std::string(name), found) ? TLookupStatus::Found
                                                       : TLookupStatus::NotFound;
 }
 
 TCRCStatus TBackgroundCRCSource::Compute(const TCRCRequest& request, std::uint32_t& crc,
-                                         const TCRCWaitPoll& poll) {
+                                         const TStopPoll& poll) {
   if (!impl_->worker) impl_->worker = std::make_unique<TParallelCRCSource>(1);
   // Nothing announced: the worker hashes only the file asked for.
   return impl_->worker->Compute(request, crc, poll);

@@ -2,6 +2,7 @@
 
 #include "sfv/crc.h"
 #include "sfv/filelookup.h"
+#include "support/canceltoken.h"
 #include "support/packedstrings.h"
 
 #include <atomic>
@@ -19,10 +20,6 @@ struct TCRCRequest {
   std::int64_t KnownSize = -1;
 };
 
-// Called every few milliseconds while an answer is awaited (the caller processes its
-// events there); returning true stops the work at its next block.
-using TCRCWaitPoll = std::function<bool()>;
-
 enum class TLookupStatus { Found, NotFound, Aborted };
 
 // Where a verification looks up its files and gets their CRCs. Hashing never runs on
@@ -39,12 +36,12 @@ class TCRCSource {
   virtual void Announce(std::shared_ptr<const TPackedStrings> names) { (void)names; }
 
   // Looks a listed name up (exactly, else without regard to letter case).
-  virtual TLookupStatus Find(std::string_view name, TFoundFile& found,
-                             const TCRCWaitPoll& poll) = 0;
+  virtual TLookupStatus Find(std::string_view name, TFoundFile& found, const TStopPoll& poll) = 0;
 
-  // Waits for the CRC of the request's file, calling poll at least every ~10 ms.
+  // Waits for the CRC of the request's file, calling poll at least every ~10 ms;
+  // Aborted once poll answers true.
   virtual TCRCStatus Compute(const TCRCRequest& request, std::uint32_t& crc,
-                             const TCRCWaitPoll& poll) = 0;
+                             const TStopPoll& poll) = 0;
 };
 
 // Looks files up when asked and hashes one file at a time, on a worker thread that
@@ -56,9 +53,9 @@ class TBackgroundCRCSource final : public TCRCSource {
   TBackgroundCRCSource(const TBackgroundCRCSource&) = delete;
   TBackgroundCRCSource& operator=(const TBackgroundCRCSource&) = delete;
 
-  TLookupStatus Find(std::string_view name, TFoundFile& found, const TCRCWaitPoll& poll) override;
+  TLookupStatus Find(std::string_view name, TFoundFile& found, const TStopPoll& poll) override;
   TCRCStatus Compute(const TCRCRequest& request, std::uint32_t& crc,
-                     const TCRCWaitPoll& poll) override;
+                     const TStopPoll& poll) override;
 
  private:
   class TImpl;
@@ -82,9 +79,9 @@ class TParallelCRCSource final : public TCRCSource {
   TParallelCRCSource& operator=(const TParallelCRCSource&) = delete;
 
   void Announce(std::shared_ptr<const TPackedStrings> names) override;
-  TLookupStatus Find(std::string_view name, TFoundFile& found, const TCRCWaitPoll& poll) override;
+  TLookupStatus Find(std::string_view name, TFoundFile& found, const TStopPoll& poll) override;
   TCRCStatus Compute(const TCRCRequest& request, std::uint32_t& crc,
-                     const TCRCWaitPoll& poll) override;
+                     const TStopPoll& poll) override;
 
  private:
   class TImpl;

@@ -249,7 +249,7 @@ TCreatedSFV CreateSFV(const TSFVPlan& plan, const TCreateOptions& options) {
   if (!options.Sources) ownSources = std::make_unique<TCRCSourcePool>();
   TCRCSourcePool& sources = options.Sources ? *options.Sources : *ownSources;
   TCRCSource& source = sources.SourceFor(plan.SFVPath);
-  const TCRCWaitPoll poll = options.Poll ? options.Poll : [] { return false; };
+  const TStopPoll poll = options.Poll ? options.Poll : [] { return false; };
 
   auto names = std::make_shared<TPackedStrings>();
   for (const std::string& file : plan.Files) names->Add(file);

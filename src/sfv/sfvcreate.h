@@ -57,7 +57,7 @@ struct TCreateOptions {
   TCRCSourcePool* Sources = nullptr;
   // Called every few milliseconds while files are hashed; true stops the work,
   // inside a large file too.
-  TCRCWaitPoll Poll;
+  TStopPoll Poll;
   // After each file hashed (for progress displays): its path.
   std::function<void(const std::string& file)> OnFileDone;
   // The moment written into the list's header; Now() by default.

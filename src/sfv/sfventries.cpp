@@ -71,28 +71,44 @@ std::optional<std::uint32_t> ListedCRC(std::string_view field) {
   return value;
 }
 
+void VisitFileDetails(const pugi::xml_document& document, const TSFVEntryVisit& visit) {
+  for (const pugi::xml_node node : document.document_element().children()) {
+    const bool unreadable = std::strcmp(node.name(), kUnreadableElement) == 0;
+    if (!unreadable && std::strcmp(node.name(), kFileElement) != 0) continue;
+    TSFVEntryView entry;
+    entry.Line = LineOf(node);
+    if (unreadable) {
+      entry.Readable = false;
+      entry.Name = node.attribute(kTextAttribute).value();
+    } else {
+      entry.Name = node.attribute(kNameAttribute).value();
+      entry.Literal = node.attribute(kLiteralAttribute).value();
+      entry.CRC = node.attribute(kCRCAttribute).value();
+      entry.ActionText = node.attribute(kActionAttribute).value();
+      entry.Size = node.attribute(kSizeAttribute).value();
+      entry.Timestamp = node.attribute(kTimestampAttribute).value();
+    }
+    visit(entry);
+  }
+}
+
 std::vector<TSFVEntry> ReadFileDetails(const std::string& fileDetailsXML) {
   std::vector<TSFVEntry> entries;
   if (fileDetailsXML.empty()) return entries;
   pugi::xml_document document;
   LoadXMLText(document, fileDetailsXML);
-  for (const pugi::xml_node node : document.document_element().children()) {
-    const bool unreadable = std::strcmp(node.name(), kUnreadableElement) == 0;
-    if (!unreadable && std::strcmp(node.name(), kFileElement) != 0) continue;
+  VisitFileDetails(document, [&entries](const TSFVEntryView& view) {
     TSFVEntry& entry = entries.emplace_back();
-    entry.Line = LineOf(node);
-    if (unreadable) {
-      entry.Readable = false;
-      entry.Name = node.attribute(kTextAttribute).value();
-      continue;
-    }
-    entry.Name = node.attribute(kNameAttribute).value();
-    entry.Literal = node.attribute(kLiteralAttribute).value();
-    entry.CRC = node.attribute(kCRCAttribute).value();
-    entry.Action = EntryActionFromText(node.attribute(kActionAttribute).value());
-    entry.Size = node.attribute(kSizeAttribute).value();
-    entry.Timestamp = node.attribute(kTimestampAttribute).value();
-  }
+    entry.Name = view.Name;
+    entry.Line = view.Line;
+    entry.Readable = view.Readable;
+    if (!view.Readable) return;
+    entry.Literal = view.Literal;
+    entry.CRC = view.CRC;
+    entry.Action = view.Action();
+    entry.Size = view.Size;
+    entry.Timestamp = view.Timestamp;
+  });
   return entries;
 }
 

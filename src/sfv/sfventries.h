@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace pugi {
+class xml_document;
+}
 
 // What an SFV lists, typed: the one form in which every part of the program looks
 // at the entries of a list, whether it reads the SFV itself or the fileDetails
@@ -45,6 +50,25 @@ struct TSFVEntry {
 // character) is no CRC, and the entry it belongs to cannot pass.
 std::optional<std::uint32_t> ListedCRC(std::string_view field);
 
+// One entry of a parsed fileDetails document, seen in place: the views stay valid
+// while the document lives. What a pass over many thousands of entries reads
+// without copying a name.
+struct TSFVEntryView {
+  std::string_view Name;  // for an unreadable line its text
+  std::string_view Literal;
+  std::string_view CRC;
+  std::string_view ActionText;  // as stored; empty when no rule applies
+  std::string_view Size, Timestamp;
+  int Line = 0;
+  bool Readable = true;
+
+  TEntryAction Action() const { return EntryActionFromText(ActionText); }
+};
+using TSFVEntryVisit = std::function<void(const TSFVEntryView& entry)>;
+
+// Calls visit for each entry of a fileDetails document, in document order,
+// unreadable lines included: the one place that knows the document's shape.
+void VisitFileDetails(const pugi::xml_document& document, const TSFVEntryVisit& visit);
 // The entries of a fileDetails text in document order, unreadable lines included.
 // Empty when the text is empty; throws std::runtime_error when it is not XML.
 std::vector<TSFVEntry> ReadFileDetails(const std::string& fileDetailsXML);

@@ -2,6 +2,7 @@
 
 #include "config/udfxml.h"
 #include "sfv/filedetailstext.h"
+#include "sfv/sfventries.h"
 #include "sfv/sfvformat.h"
 #include "support/packedstrings.h"
 #include "support/paths.h"
@@ -77,17 +78,13 @@ class TVerification {
   // writes the document's text into text: a complete run gives its `file` elements
   // the `timestamp` and `size` of their files there, so the document can go now.
   void Collect(const pugi::xml_document& document, std::string& text) {
-    for (const pugi::xml_node node : document.document_element().children()) {
-      const std::string_view element = node.name();
-      if (element == kUnreadableElement) {
-        AddUnreadable(node.attribute(kLineAttribute).as_int(),
-                      node.attribute(kTextAttribute).value());
-      } else if (element == kFileElement) {
-        Add(node.attribute(kNameAttribute).value(), node.attribute(kLiteralAttribute).value(),
-            node.attribute(kCRCAttribute).value(),
-            static_cast<bool>(node.attribute(kActionAttribute)));
+    VisitFileDetails(document, [this](const TSFVEntryView& entry) {
+      if (entry.Readable) {
+        Add(entry.Name, entry.Literal, entry.CRC, !entry.ActionText.empty());
+      } else {
+        AddUnreadable(entry.Line, entry.Name);
       }
-    }
+    });
     if (options_.ReturnFileDetails) {
       details_.Write(document, text);
       found_.resize(files_);
@@ -334,9 +331,7 @@ class TVerification {
 
   TStop YieldAndAskAbort() const {
     if (options_.Yield) options_.Yield();
-    bool abort = false;
-    if (options_.OnQueryAbort) options_.OnQueryAbort(abort);
-    return abort ? TStop(vrAborted) : TStop();
+    return options_.OnQueryAbort && options_.OnQueryAbort() ? TStop(vrAborted) : TStop();
   }
 
   TCRCSource& Source() {
@@ -355,7 +350,7 @@ class TVerification {
   const TVerifyOptions& options_;
   TVerifyView* const view_;
   // While the source works on a file, the caller keeps processing its events.
-  const TCRCWaitPoll poll_ = [this] { return YieldAndAskAbort().has_value(); };
+  const TStopPoll poll_ = [this] { return YieldAndAskAbort().has_value(); };
   std::deque<TEntry> entries_;  // grows without copying what it holds
   std::shared_ptr<TPackedStrings> names_ = std::make_shared<TPackedStrings>();
   TPackedStrings otherNames_;

@@ -42,8 +42,6 @@ TFileStatus FileStatusFromText(std::string_view text);
 // (SFV path, 1-based entry just done, number of entries).
 using TVerifyProgressEvent =
     std::function<void(const std::string& sfvPath, int current, int total)>;
-// Setting the flag to true stops the verification with vrAborted.
-using TQueryAbortEvent = std::function<void(bool& abort)>;
 // Lets the caller process its pending events; called at least every ~10 ms while
 // a file is hashed, and at every point where the verification yields.
 using TYieldEvent = std::function<void()>;
@@ -90,7 +88,9 @@ class TVerifyView {
 struct TVerifyOptions {
   TVerifyView* View = nullptr;
   TVerifyProgressEvent OnProgress;
-  TQueryAbortEvent OnQueryAbort;
+  // Asked between entries and while a file is hashed; true ends the verification
+  // with vrAborted.
+  TStopPoll OnQueryAbort;
   TYieldEvent Yield;
   // Where files are looked up and CRCs come from; by default one created for the
   // call, which hashes small files ahead on a thread of its own and larger ones

@@ -1,22 +1,11 @@
 #pragma once
 
+#include "support/canceltoken.h"
+
 #include <QObject>
 
-#include <atomic>
 #include <functional>
 #include <vector>
-
-// "Stop" for long work: true means stop, everywhere. A worker thread may read it;
-// only the window thread sets or clears it.
-class TCancelToken {
- public:
-  void Cancel() noexcept { cancelled_.store(true, std::memory_order_relaxed); }
-  void Clear() noexcept { cancelled_.store(false, std::memory_order_relaxed); }
-  bool Cancelled() const noexcept { return cancelled_.load(std::memory_order_relaxed); }
-
- private:
-  std::atomic<bool> cancelled_{false};
-};
 
 // The long work of one window, one operation at a time. Operations nest: a command
 // that runs another as part of it (a run that ends with marking) stays one

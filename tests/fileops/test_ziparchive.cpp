@@ -98,7 +98,8 @@ TEST(ZipArchive, AFailedOrCancelledRunLeavesNoArchiveAndNeverReplacesOne) {
   TTempTree tree;
   tree.Write("set/a.txt", "a");
   const std::string archive = tree.Path() + "x.zip";
-  const std::atomic<bool> cancelled{true};
+  TCancelToken cancelled;
+  cancelled.Cancel();
   EXPECT_FALSE(CreateZipArchive(tree.Path() + "set", {"a.txt"}, archive, nullptr, &cancelled).Ok);
   EXPECT_FALSE(CreateZipArchive(tree.Path() + "set", {"a.txt", "none.txt"}, archive, nullptr).Ok);
   EXPECT_FALSE(CreateZipArchive(tree.Path() + "set", {"../outside"}, archive, nullptr).Ok);

@@ -77,11 +77,11 @@ struct TServed {
     EXPECT_TRUE(server.Start());
   }
   std::string Get(const std::string& path, std::chrono::milliseconds timeout = 5s,
-                  const TWebRequest::TPoll& poll = {}) {
+                  const TStopPoll& poll = {}) {
     return TWebRequest(timeout).Get(
         server.URL() + path, poll ? poll : [] {
           QCoreApplication::processEvents();
-          return true;
+          return false;
         });
   }
 };
@@ -112,7 +112,7 @@ TEST(WebRequest, AWaitThatIsGivenUpEndsAtOnce) {
   TServed served;
   int polls = 0;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_THROW(served.Get("/silent", 10s, [&] { return ++polls < 5; }), EWebRequestCancelled);
+  EXPECT_THROW(served.Get("/silent", 10s, [&] { return ++polls >= 5; }), EWebRequestCancelled);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
 }
 

@@ -187,18 +187,19 @@ TEST(FileCRC32, FilesBeyondFourGiBAreReadWhole) {
 TEST(FileCRC32, AbortStopsInsideAFile) {
   TTempTree tree;
   const std::string path = MakeSparse(tree, "big.bin", 1LL << 30);
-  std::atomic<bool> abort{true};
+  TCancelToken abort;
+  abort.Cancel();
   TFileCRCReader reader;
   std::uint32_t crc = 0;
   EXPECT_EQ(reader.Compute(path, crc, &abort), TCRCStatus::Aborted);
 
   // Set while the read runs: the reader stops without reading the rest.
-  abort = false;
+  abort.Clear();
   std::atomic<std::uint64_t> bytes{0};
   reader.SetByteCounter(&bytes);
   std::thread stopper([&] {
     while (bytes.load() == 0) std::this_thread::yield();
-    abort = true;
+    abort.Cancel();
   });
   EXPECT_EQ(reader.Compute(MakeSparse(tree, "bigger.bin", 64LL << 30), crc, &abort),
             TCRCStatus::Aborted);
@@ -278,13 +279,13 @@ TEST(MappedWindows, AFewAreMappedAndNoneAfterTheReader) {
       tree.Write("long.bin", RandomBytes(6 * TFileCRCReader::kWindowSize + 12345, 4));
   for (const bool stop : {false, true}) {
     SCOPED_TRACE(stop ? "stopped" : "to the end");
-    std::atomic<bool> abort{false};
+    TCancelToken abort;
     int mappedAtTheEnd = -1;
     {
       TFileCRCReader reader;
       reader.SetOnLastWindow([&] {
         mappedAtTheEnd = MappingsOf(path);
-        abort = stop;
+        if (stop) abort.Cancel();
       });
       std::uint32_t crc = 0;
       EXPECT_EQ(reader.Compute(path, crc, &abort), stop ? TCRCStatus::Aborted : TCRCStatus::OK);

@@ -19,7 +19,7 @@ std::shared_ptr<const TPackedStrings> Packed(const std::vector<std::string>& nam
 }
 
 // Gives up (the answer is then Aborted) rather than let a lost answer hang the test.
-TCRCWaitPoll Deadline() {
+TStopPoll Deadline() {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   return [end] { return std::chrono::steady_clock::now() > end; };
 }

@@ -71,10 +71,10 @@ class TCountingSource : public TCRCSource {
     announced.clear();
     for (std::size_t i = 0; i < names->Size(); ++i) announced.emplace_back((*names)[i]);
   }
-  TLookupStatus Find(std::string_view name, TFoundFile& found, const TCRCWaitPoll&) override {
+  TLookupStatus Find(std::string_view name, TFoundFile& found, const TStopPoll&) override {
     return lookup.Find(std::string(name), found) ? TLookupStatus::Found : TLookupStatus::NotFound;
   }
-  TCRCStatus Compute(const TCRCRequest& request, std::uint32_t& crc, const TCRCWaitPoll&) override {
+  TCRCStatus Compute(const TCRCRequest& request, std::uint32_t& crc, const TStopPoll&) override {
     asked.push_back(request.Path);
     knownSizes.push_back(request.KnownSize);
     if (fixed) {
@@ -285,7 +285,7 @@ TEST(VerifyRun, AbortEndsTheRunAndKeepsTheText) {
     TVerifyOptions options;
     options.View = &view;
     options.CRCSource = &source;
-    options.OnQueryAbort = [&](bool& abort) { abort = ++queries == stopAt; };
+    options.OnQueryAbort = [&] { return ++queries == stopAt; };
     std::string xml = original;
     const TVerifyResult result = VerifyFileDetails(xml, d + "x.sfv", options);
     if (stopAt == 11) {
@@ -320,8 +320,8 @@ TEST(VerifyRun, AbortStopsInsideALargeFileAndYieldsMeanwhile) {
   options.Yield = [&] { ++yields; };
   // Say yes once the row runs and the window has had a few frames meanwhile: a
   // file of holes hashes so fast that counting its bytes says nothing about that.
-  options.OnQueryAbort = [&](bool& abort) {
-    abort = yields > 5 && view.Statuses() == std::vector<TFileStatus>{TFileStatus::Running};
+  options.OnQueryAbort = [&] {
+    return yields > 5 && view.Statuses() == std::vector<TFileStatus>{TFileStatus::Running};
   };
   std::string xml = Details({Entry(path, "0")});
   EXPECT_EQ(VerifyFileDetails(xml, tree.Path() + "x.sfv", options), vrAborted);

@@ -331,14 +331,14 @@ bool TfrmCheckSFV::Busy() const {
   return gate_->Running();
 }
 
-void TfrmCheckSFV::QueryAbort(bool& abort) const {
-  abort = closing_ || gate_->Cancel().Cancelled();
+bool TfrmCheckSFV::QueryAbort() const {
+  return closing_ || gate_->Cancel().Cancelled();
 }
 
 TVerifyOptions TfrmCheckSFV::ViewOptions() {
   TVerifyOptions options;
   options.View = &VerificationView();
-  options.OnQueryAbort = [this](bool& abort) { QueryAbort(abort); };
+  options.OnQueryAbort = [this] { return QueryAbort(); };
   options.Yield = [this] { pacer_->Yield(); };
   return options;
 }
@@ -444,9 +444,7 @@ void TfrmCheckSFV::HandBackToManager(const std::string& sfvPath) {
 
 bool TfrmCheckSFV::YieldAndQueryClosing() {
   pacer_->Yield();
-  bool abort = false;
-  QueryAbort(abort);
-  return abort;
+  return QueryAbort();
 }
 
 void TfrmCheckSFV::VerifyAsView(const std::string& fileDetailsXML) {

@@ -67,7 +67,7 @@ class TfrmCheckSFV : public QMainWindow, public TSFVRepairHost, private TCheckRo
   TFramePacer& Pacer() const { return *pacer_; }
 
   // The abort query of this window's verifications: stop once the window closes.
-  void QueryAbort(bool& abort) const;
+  bool QueryAbort() const;
   // What a verification with this window as its view is given.
   TVerifyOptions ViewOptions();
   // Runs a verification with this window as the view, as a long operation.

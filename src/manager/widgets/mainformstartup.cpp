@@ -164,7 +164,7 @@ void TMainForm::CheckForNewVersion(bool quiet) {
     try {
       const std::string text = TWebRequest().Get(VersionCheckURL(version), [this] {
         pacer_->Yield();
-        return !AbortRequested();
+        return AbortRequested();
       });
       reply = ReadVersionReply(text);
     } catch (const EWebRequestCancelled&) {
