@@ -26,6 +26,7 @@ class QMenu;
 class QPainter;
 class QToolButton;
 class TFramePacer;
+class TManagerActions;
 class TOperationGate;
 class TNTierDataset;
 class TNTierGrid;
@@ -116,8 +117,8 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   // own order, a second call changes nothing.
   // Defines the list's columns and sort (once).
   void DefineListColumns();
-  // Every action but "Stop", those needing rows only with rows (no sorting switch).
-  void EnableActions() { SetActionsEnabled(false); }
+  // The actions as the running operation (or none) and the rows want them.
+  void EnableActions();
   // The rows a command acts on: false without any; else the current row is
   // selected when nothing is.
   bool EnsureTargetRows();
@@ -148,50 +149,8 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
     openURL_ = std::move(opener);
   }
 
-  // Toolbar, menus and pop-up share these.
-  QAction* actStart;
-  QAction* actStartSearchOnly;
-  QAction* actStartSearchAndCheck;
-  QAction* actStartCheckWaiting;
-  QAction* actStartCheckAll;
-  QAction* actStartCheckSelected;
-  QAction* actStop;
-  QAction* actRecheckVerifiedBefore = nullptr;
-  QAction* actExportList = nullptr;
-  QAction* actVisualCheckSFV;
-  QAction* actMove;
-  QAction* actMoveToFolder;
-  QAction* actMoveToZips;
-  QAction* actMoveToSubFolders;
-  QAction* actCopy;
-  QAction* actCopyToFolder;
-  QAction* actCopyToZips;
-  QAction* actCopyToSubFolders;
-  QAction* actRename;
-  QAction* actDeleteSFVAndFiles;
-  QAction* actMarkSelected;
-  QAction* actMarkSelectedAsSkip;
-  QAction* actMarkSelectedAsHide;
-  QAction* actMarkSelectedAsNormal;
-  QAction* actMarkGoodSFVs;
-  QAction* actMarkGoodAsSkip;
-  QAction* actMarkGoodAsHide;
-  QAction* actMarkGoodAsNormal;
-  QAction* actRemoveDone;
-  QAction* actSendToNotepad;
-  QAction* actExplore;
-  QAction* actPaths;
-  QAction* actConfigureExtensions;
-  QAction* actOptions;
-  QAction* actExit;
-  QAction* actHelp;
-  QAction* actCheckForNewVersion;
-  QAction* actHomepage;
-  QAction* actDownload;
-  QAction* actHistory;
-  QAction* actDonate;
-  QAction* actFeedback;
-  QAction* actAbout;
+  // The commands, shared by toolbar, menus and pop-up, and their enabling.
+  TManagerActions& Actions() const { return *actions_; }
 
  public slots:
   // mainformruns.cpp
@@ -253,11 +212,10 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
 
  private:
   // --- manager ---
-  void CreateActions();
+  void ConnectActions();
   void CreateToolBar();
   void CreateMenus();
   void CreateBars();
-  void SetActionsEnabled(bool busy);
   // The inputs as the running operation (or none) wants them.
   void UpdateInputs();
   // Runs command as one long operation of the window; refused while another runs.
@@ -288,6 +246,7 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   QString tipText_;
   TDetachedStarter startDetached_;
 
+  TManagerActions* actions_;
   TNTierDataset* ds_;
   TNTierGrid* grd_;
   std::unique_ptr<TSFVList> list_;
@@ -400,7 +359,6 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   void actExportListExecute();
 
  private:
-  void CreateRecordActions();
   // The lock that keeps an unattended run from writing the configuration while
   // this window has it, from before the load to the last save at close; false
   // (after saying why) when such a run has it now.

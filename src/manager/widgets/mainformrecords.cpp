@@ -11,10 +11,7 @@
 #include "support/paths.h"
 #include "support/strings.h"
 
-#include <QAction>
 #include <QDir>
-#include <QMenu>
-#include <QMenuBar>
 #include <QScopeGuard>
 
 #include <charconv>
@@ -27,14 +24,6 @@ namespace {
 constexpr int kMaxRecheckDays = 100000;
 constexpr const char* kDefaultRecheckDays = "180";
 constexpr const char* kExportFileName = "checkwell-list.csv";
-
-QAction* NewRowAction(QObject* parent, const char* name, const char* caption) {
-  auto* action = new QAction(QString::fromLatin1(caption), parent);
-  action->setObjectName(QString::fromLatin1(name));
-  // Off while the list is empty and while a run or a command works on the rows.
-  action->setProperty("needsRows", true);
-  return action;
-}
 
 std::optional<int> ParseDays(const std::string& text) {
   int days = 0;
@@ -60,24 +49,6 @@ bool TMainForm::LockConfig() {
               " now.\rCheckwell would overwrite them when it closes; start it again once the "
               "check has ended.");
   return false;
-}
-
-void TMainForm::CreateRecordActions() {
-  actRecheckVerifiedBefore =
-      NewRowAction(this, "actRecheckVerifiedBefore", "Recheck Sets Verified Before...");
-  actExportList = NewRowAction(this, "actExportList", "Export List...");
-  connect(actRecheckVerifiedBefore, &QAction::triggered, this,
-          &TMainForm::actRecheckVerifiedBeforeExecute);
-  connect(actExportList, &QAction::triggered, this, &TMainForm::actExportListExecute);
-  // After the five modes, in the Start drop-down and in the list's Start sub-menu.
-  mnuStart_->addAction(actRecheckVerifiedBefore);
-  for (QMenu* menu : popup_->findChildren<QMenu*>())
-    if (menu->title() == QStringLiteral("Start")) menu->addAction(actRecheckVerifiedBefore);
-  if (auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"))) {
-    // Before the separator above "Exit".
-    const QList<QAction*> items = file->actions();
-    file->insertAction(items.size() >= 2 ? items[items.size() - 2] : nullptr, actExportList);
-  }
 }
 
 void TMainForm::actRecheckVerifiedBeforeExecute() {

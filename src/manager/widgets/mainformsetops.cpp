@@ -6,6 +6,7 @@
 #include "manager/jobprogress.h"
 #include "manager/setcommands.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/manageractions.h"
 #include "manager/widgets/progressdisplay.h"
 #include "support/guard.h"
 #include "support/pacer.h"
@@ -76,9 +77,11 @@ void TMainForm::RunDefaultSetAction(TSetMode mode) {
   const bool move = mode == TSetMode::Move;
   const std::optional<TSetForm> form = TSetCommands::DefaultForm(*config_, mode);
   QAction* action = nullptr;
-  if (form == TSetForm::Folder) action = move ? actMoveToFolder : actCopyToFolder;
-  if (form == TSetForm::Zips) action = move ? actMoveToZips : actCopyToZips;
-  if (form == TSetForm::SubFolders) action = move ? actMoveToSubFolders : actCopyToSubFolders;
+  if (form == TSetForm::Folder)
+    action = move ? actions_->actMoveToFolder : actions_->actCopyToFolder;
+  if (form == TSetForm::Zips) action = move ? actions_->actMoveToZips : actions_->actCopyToZips;
+  if (form == TSetForm::SubFolders)
+    action = move ? actions_->actMoveToSubFolders : actions_->actCopyToSubFolders;
   if (action && action->isEnabled()) {
     action->trigger();
     return;

@@ -11,6 +11,7 @@
 #include "manager/weblinks.h"
 #include "manager/webrequest.h"
 #include "manager/widgets/gridcolumnlayout.h"
+#include "manager/widgets/manageractions.h"
 #include "support/longoperation.h"
 #include "support/messages.h"
 #include "support/pacer.h"
@@ -79,7 +80,8 @@ bool TMainForm::FormCreate() {
     return false;
   }
   // Without a site there are no pages to open.
-  for (QAction* page : {actHomepage, actDownload, actHistory, actDonate, actFeedback})
+  for (QAction* page : {actions_->actHomepage, actions_->actDownload, actions_->actHistory,
+                        actions_->actDonate, actions_->actFeedback})
     page->setVisible(HasProductSite());
   ApplyDefaultActionMenus();
   DefineListColumns();
