@@ -9,6 +9,7 @@
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/managerdisplay.h"
 #include "manager/managerstartup.h"
+#include "manager/runmode.h"
 #include "manager/sfvlist.h"
 #include "manager/widgets/createsfvcommand.h"
 #include "manager/widgets/emptylisthint.h"
@@ -16,6 +17,7 @@
 #include "manager/widgets/manageractions.h"
 #include "manager/widgets/managericons.h"
 #include "manager/widgets/progressdisplay.h"
+#include "manager/widgets/runcontroller.h"
 #include "support/guard.h"
 #include "support/longoperation.h"
 #include "support/messages.h"
@@ -81,6 +83,8 @@ TMainForm::TMainForm(const std::string& configPath, const std::string& launchPat
   CreateMenus();
   CreateBars();
   actions_->AddListKeys(*grd_);
+  runs_ = new TRunController(*this);
+  connect(runs_, &TRunController::StoppableChanged, this, &TMainForm::UpdateInputs);
 
   setAcceptDrops(true);
   created_ = FormCreate();
@@ -371,7 +375,7 @@ void TMainForm::SaveConfig() {
 void TMainForm::EnableActions() {
   TActionState state;
   state.Busy = gate_->Running();
-  state.Stoppable = running_;
+  state.Stoppable = runs_->Stoppable();
   state.HasRows = ds_->RowCount() > 0;
   actions_->UpdateEnabled(state);
   popMove_->setEnabled(actions_->actMove->isEnabled());
@@ -399,12 +403,8 @@ bool TMainForm::Working() const {
   return gate_->Running();
 }
 
-void TMainForm::RunStoppable(const std::function<void()>& command) {
-  if (gate_->Running() || closing_) return;
-  // Set before the operation starts, so the inputs it turns off leave Stop on.
-  running_ = true;
-  const auto stopOff = qScopeGuard([this] { running_ = false; });
-  RunOperation(command);
+bool TMainForm::AbortRequested() const {
+  return gate_->Cancel().Cancelled();
 }
 
 void TMainForm::ApplyDefaultActionMenus() {
@@ -424,6 +424,53 @@ void TMainForm::WithOwnSelection(const std::function<void()>& change) {
   ds_->SetSelectionLocked(false);
   const auto relock = qScopeGuard([&] { ds_->SetSelectionLocked(locked); });
   change();
+}
+
+// --- Runs --------------------------------------------------------------------
+
+void TMainForm::actStartExecute() {
+  const std::optional<TRunMode> mode = RunModeFromNumber(ReadOption(*config_, kDefaultStartAction));
+  if (!mode) {
+    if (AskQuestion("There is no default \"Start\" action. Would you like to choose one now?") ==
+        mrYes)
+      actOptionsExecute();
+    return;
+  }
+  runs_->Run(*mode);
+}
+
+void TMainForm::actStartSearchOnlyExecute() {
+  runs_->Run(TRunMode::SearchOnly);
+}
+
+void TMainForm::actStartSearchAndCheckExecute() {
+  runs_->Run(TRunMode::SearchAndCheckAll);
+}
+
+void TMainForm::actStartCheckWaitingExecute() {
+  runs_->Run(TRunMode::CheckWaitingOnly);
+}
+
+void TMainForm::actStartCheckAllExecute() {
+  runs_->Run(TRunMode::CheckAll);
+}
+
+void TMainForm::actStartCheckSelectedExecute() {
+  runs_->Run(TRunMode::CheckSelectedOnly);
+}
+
+void TMainForm::actStopExecute() {
+  runs_->Stop();
+}
+
+void TMainForm::actVisualCheckSFVExecute() {
+  if (grd_->ActionRowCount() == 0) return;
+  if (showDetails_) {
+    showDetails_ = false;
+    ShowFileDetails();
+  }
+  grd_->EnsureSelection();
+  runs_->VisualCheckSelected();
 }
 
 // --- Window menu -------------------------------------------------------------
@@ -461,7 +508,7 @@ bool TMainForm::event(QEvent* event) {
     return true;
   }
   if (event->type() == WM_RECHECKSFV) {
-    RecheckSFV(recheckPath_);
+    runs_->RecheckSFV(recheckPath_);
     return true;
   }
   if (event->type() == WM_OPENHOMEPAGE) {

@@ -67,6 +67,10 @@ void TMainForm::MarkGood(char target) {
   grd_->viewport()->update();
 }
 
+void TMainForm::MarkGoodAfterRun() {
+  if (ReadOption(*config_, kMarkGoodAsSkipAuto)) MarkGood(kMarkSkip);
+}
+
 void TMainForm::actMarkSelectedAsSkipExecute() {
   RunOperation([this] { MarkSelected(kMarkSkip); });
 }

@@ -6,13 +6,14 @@
 #include "config/options.h"
 #include "manager/listexport.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/runcontroller.h"
+#include "support/datetime.h"
 #include "support/guard.h"
 #include "support/messages.h"
 #include "support/paths.h"
 #include "support/strings.h"
 
 #include <QDir>
-#include <QScopeGuard>
 
 #include <charconv>
 
@@ -64,9 +65,7 @@ void TMainForm::actRecheckVerifiedBeforeExecute() {
                 std::to_string(kMaxRecheckDays) + ".");
     return;
   }
-  recheckBefore_ = TDateTime(Now().Value - *count);
-  const auto reset = qScopeGuard([this] { recheckBefore_.reset(); });
-  RunFrame(TRunMode::CheckAll);
+  runs_->Run(TRunMode::CheckAll, TDateTime(Now().Value - *count));
 }
 
 void TMainForm::actExportListExecute() {

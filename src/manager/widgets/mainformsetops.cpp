@@ -8,6 +8,7 @@
 #include "manager/sfvlist.h"
 #include "manager/widgets/manageractions.h"
 #include "manager/widgets/progressdisplay.h"
+#include "manager/widgets/runcontroller.h"
 #include "support/guard.h"
 #include "support/pacer.h"
 #include "support/paths.h"
@@ -54,7 +55,7 @@ void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command)
     list_->SetPathAndFilename(row, list_->Path(row), filename);
   };
   window.Resort = [this] { list_->Resort(); };
-  window.CheckAgain = [this](const std::string& sfvPath) { RecheckSFV(sfvPath); };
+  window.CheckAgain = [this](const std::string& sfvPath) { runs_->RecheckSFV(sfvPath); };
   window.Owner = this;
   window.Progress = &progress_->Job();
 
@@ -67,7 +68,7 @@ void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command)
   TDatasetSetHost host(*ds_, std::move(window));
   TSetCommands commands(host, *config_);
   // Stop ends moves, copies and zips at the next file or set.
-  RunStoppable([&] { command(commands); });
+  runs_->RunStoppable([&] { command(commands); });
   pacer_->Flush();
   progress_->Refresh();
   grd_->InvalidateData();

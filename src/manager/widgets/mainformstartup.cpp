@@ -12,6 +12,7 @@
 #include "manager/webrequest.h"
 #include "manager/widgets/gridcolumnlayout.h"
 #include "manager/widgets/manageractions.h"
+#include "manager/widgets/runcontroller.h"
 #include "support/longoperation.h"
 #include "support/messages.h"
 #include "support/pacer.h"
@@ -108,7 +109,7 @@ void TMainForm::DeferredStartup() {
   }
   if (ReadOption(*config_, kCheckForNewVersion) && HasProductSite()) CheckForNewVersion(true);
   if (closing_) return;
-  if (const std::optional<TRunMode> run = DefaultLoadRun(*config_)) RunFrame(*run);
+  if (const std::optional<TRunMode> run = DefaultLoadRun(*config_)) runs_->Run(*run);
 }
 
 void TMainForm::FormCloseQuery() {
@@ -131,7 +132,7 @@ void TMainForm::SaveClosingState() {
     ShowException("The configuration could not be saved.", 0, error);
   }
   // The last save of a closed window: a run below the close saves once more.
-  if (!running_) configLock_.reset();
+  if (!runs_->Stoppable()) configLock_.reset();
 }
 
 void TMainForm::PlaceWindow(const TWindowBounds& bounds) {

@@ -5,6 +5,7 @@
 #include "dataset/ntierdataset.h"
 #include "manager/sfvlist.h"
 #include "manager/widgets/manageractions.h"
+#include "manager/widgets/runcontroller.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -149,7 +150,7 @@ TEST(CreateSFVCommandBusy, IsRefusedWhileAnotherOperationHoldsTheRows) {
   TTempTree tree;
   TMainForm form(QuietConfig(tree));
   TScriptedScope script;  // no folder chooser is expected
-  form.RunStoppable([&] { form.findChild<QAction*>("actCreateSFV")->trigger(); });
+  form.Runs().RunStoppable([&] { form.findChild<QAction*>("actCreateSFV")->trigger(); });
   EXPECT_TRUE(script->Asked().empty());
 }
 
