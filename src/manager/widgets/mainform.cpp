@@ -39,9 +39,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <iterator>
-
 namespace {
 
 constexpr int kRowHeight = 17;

@@ -107,23 +107,12 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   TOperationGate& Operations() const { return *gate_; }
   // The drop-down items named by the options shown in bold.
   void ApplyDefaultActionMenus();
-  // The start-up steps after the configuration is loaded. The constructor runs
-  // them once FormCreate has succeeded; FormCreate may run them itself in its
-  // own order, a second call changes nothing.
-  // Defines the list's columns and sort (once).
-  void DefineListColumns();
   // The actions as the running operation (or none) and the rows want them.
   void EnableActions();
-  // The rows a command acts on: false without any; else the current row is
-  // selected when nothing is.
-  bool EnsureTargetRows();
 
   // Marking and display.
   void chkShowHiddenClick();
-  void ShowHiddenRows();
-  void RemoveHiddenRows();
   void UpdateSummary();
-  void ShowFileDetails();
   bool DetailsShown() const { return showDetails_; }
   // The text the tooltip shows now; empty when none.
   QString FileDetailsTipText() const { return tipText_; }
@@ -210,6 +199,15 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
 
  private:
   // --- manager ---
+  // Defines the list's columns and sort (once): the constructor runs it once
+  // FormCreate has succeeded, FormCreate may run it earlier itself.
+  void DefineListColumns();
+  // The rows a command acts on: false without any; else the current row is
+  // selected when nothing is.
+  bool EnsureTargetRows();
+  void ShowHiddenRows();
+  void RemoveHiddenRows();
+  void ShowFileDetails();
   void ConnectActions();
   void CreateToolBar();
   void CreateMenus();
