@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include "manager/widgets/manageractions.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +40,7 @@ TTiming RunOnce(const std::string& tree, bool check) {
   QApplication::processEvents();
   QElapsedTimer clock;
   clock.start();
-  (check ? form.actStartSearchAndCheck : form.actStartSearchOnly)->trigger();
+  (check ? form.Actions().actStartSearchAndCheck : form.Actions().actStartSearchOnly)->trigger();
   TTiming timing;
   timing.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   timing.rows = form.List().RowCount();

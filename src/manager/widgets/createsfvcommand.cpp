@@ -6,6 +6,7 @@
 #include "manager/sfvlist.h"
 #include "manager/widgets/createsfvdialog.h"
 #include "manager/widgets/mainform.h"
+#include "manager/widgets/runcontroller.h"
 #include "sfv/crcsourcepool.h"
 #include "support/guard.h"
 #include "support/messages.h"
@@ -127,7 +128,7 @@ void TCreateSFVCommand::Execute() {
   stopped_ = false;
   form_.SetRunStateText(QStringLiteral("Running..."));
   form_.Pacer().RequestFrame();
-  form_.RunStoppable([&] {
+  form_.Runs().RunStoppable([&] {
     const auto end = qScopeGuard([&] {
       form_.Pacer().Flush();
       form_.List().Resort();

@@ -31,5 +31,5 @@ class TCreateSFVCommand {
   bool stopped_ = false;
 };
 
-// The menu item, owned by the form, named "actCreateSFV".
+// The menu item named "actCreateSFV", a child of the form until its actions take it.
 QAction* NewCreateSFVAction(TMainForm& form, const TDialogRunner& runDialog);

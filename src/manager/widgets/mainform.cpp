@@ -9,13 +9,15 @@
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/managerdisplay.h"
 #include "manager/managerstartup.h"
+#include "manager/runmode.h"
 #include "manager/sfvlist.h"
 #include "manager/widgets/createsfvcommand.h"
 #include "manager/widgets/emptylisthint.h"
 #include "manager/widgets/gridcolumnlayout.h"
+#include "manager/widgets/manageractions.h"
 #include "manager/widgets/managericons.h"
-#include "manager/widgets/managershortcuts.h"
 #include "manager/widgets/progressdisplay.h"
+#include "manager/widgets/runcontroller.h"
 #include "support/guard.h"
 #include "support/longoperation.h"
 #include "support/messages.h"
@@ -37,47 +39,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <iterator>
-
 namespace {
 
 constexpr int kRowHeight = 17;
 constexpr int kRunStatePanelWidth = 100;
-// Actions whose property is set act on rows and stay off while the list is empty.
-constexpr const char* kNeedsRows = "needsRows";
-
-QAction* NewAction(QObject* parent, const char* name, const char* caption, bool needsRows = false) {
-  auto* action = new QAction(QString::fromLatin1(caption), parent);
-  action->setObjectName(QString::fromLatin1(name));
-  action->setProperty(kNeedsRows, needsRows);
-  return action;
-}
 
 QMenu* NewMenu(QWidget* parent, const QString& title, std::initializer_list<QAction*> items) {
   auto* menu = new QMenu(title, parent);
   for (QAction* item : items) menu->addAction(item);
   return menu;
-}
-
-// Shows `item` of the group in bold and its siblings plain; none when item is null.
-void MarkDefaultItem(std::initializer_list<QAction*> group, const QAction* item) {
-  for (QAction* action : group) {
-    QFont font = action->font();
-    font.setBold(action == item);
-    action->setFont(font);
-  }
-}
-
-// The action a choice option names among `items`, or null. With needsEnabled only
-// the first item is taken whatever its state.
-QAction* OptionItem(const pugi::xml_document& config, const TChoiceOption& option,
-                    std::initializer_list<QAction*> items, bool needsEnabled) {
-  const int number = ReadOption(config, option);
-  if (number < 0 || number >= static_cast<int>(items.size())) return nullptr;
-  QAction* item = *(items.begin() + number);
-  if (needsEnabled && number > 0 && !item->isEnabled()) return nullptr;
-  return item;
 }
 
 }  // namespace
@@ -103,13 +73,15 @@ TMainForm::TMainForm(const std::string& configPath, const std::string& launchPat
   connect(gate_, &TOperationGate::RunningChanged, this, &TMainForm::UpdateInputs);
   ds_ = new TNTierDataset("ds", this);
   list_ = std::make_unique<TSFVList>(*ds_, *config_);
+  actions_ = new TManagerActions(this);
 
-  CreateActions();
+  ConnectActions();
   CreateToolBar();
   CreateMenus();
-  CreateRecordActions();
   CreateBars();
-  AssignManagerShortcuts(*this);
+  actions_->AddListKeys(*grd_);
+  runs_ = new TRunController(*this);
+  connect(runs_, &TRunController::StoppableChanged, this, &TMainForm::UpdateInputs);
 
   setAcceptDrops(true);
   created_ = FormCreate();
@@ -124,117 +96,73 @@ TMainForm::~TMainForm() {
   grd_->SetDataset(nullptr);
 }
 
-void TMainForm::CreateActions() {
-  actStart = NewAction(this, "actStart", "Start");
-  actStartSearchOnly = NewAction(this, "actStartSearchOnly", "Search Only");
-  actStartSearchAndCheck = NewAction(this, "actStartSearchAndCheck", "Search and Check All");
-  actStartCheckWaiting = NewAction(this, "actStartCheckWaiting", "Check Waiting Only", true);
-  actStartCheckAll = NewAction(this, "actStartCheckAll", "Check All", true);
-  actStartCheckSelected = NewAction(this, "actStartCheckSelected", "Check Selected Only", true);
-  actStop = NewAction(this, "actStop", "Stop");
-  actVisualCheckSFV = NewAction(this, "actVisualCheckSFV", "Visual Check", true);
-  actMove = NewAction(this, "actMove", "Move", true);
-  actMoveToFolder = NewAction(this, "actMoveToFolder", "Move to Folder", true);
-  actMoveToZips = NewAction(this, "actMoveToZips", "Move to Zips", true);
-  actMoveToSubFolders = NewAction(this, "actMoveToSubFolders", "Move To Sub Folders", true);
-  actCopy = NewAction(this, "actCopy", "Copy", true);
-  actCopyToFolder = NewAction(this, "actCopyToFolder", "Copy to Folder", true);
-  actCopyToZips = NewAction(this, "actCopyToZips", "Copy to Zips", true);
-  actCopyToSubFolders = NewAction(this, "actCopyToSubFolders", "Copy to Sub Folders", true);
-  actRename = NewAction(this, "actRename", "Rename", true);
-  actDeleteSFVAndFiles = NewAction(this, "actDeleteSFVAndFiles", "Delete", true);
-  actMarkSelected = NewAction(this, "actMarkSelected", "Mark Selected", true);
-  actMarkSelectedAsSkip = NewAction(this, "actMarkSelectedAsSkip", "Skip", true);
-  actMarkSelectedAsHide = NewAction(this, "actMarkSelectedAsHide", "Hide", true);
-  actMarkSelectedAsNormal = NewAction(this, "actMarkSelectedAsNormal", "Normal", true);
-  actMarkGoodSFVs = NewAction(this, "actMarkGoodSFVs", "Mark Good", true);
-  actMarkGoodAsSkip = NewAction(this, "actMarkGoodAsSkip", "Skip", true);
-  actMarkGoodAsHide = NewAction(this, "actMarkGoodAsHide", "Hide", true);
-  actMarkGoodAsNormal = NewAction(this, "actMarkGoodAsNormal", "Normal", true);
-  actRemoveDone = NewAction(this, "actRemoveDone", "Remove Completed Entries", true);
-  actSendToNotepad = NewAction(this, "actSendToNotepad", "Send To Notepad", true);
-  actExplore = NewAction(this, "actExplore", "Explore this path", true);
-  actPaths = NewAction(this, "actPaths", "Paths");
-  actConfigureExtensions = NewAction(this, "actConfigureExtensions", "Configure Extensions");
-  actOptions = NewAction(this, "actOptions", "Options");
-  actExit = NewAction(this, "actExit", "Exit");
-  actHelp = NewAction(this, "actHelp", "Checkwell Help");
-  actCheckForNewVersion = NewAction(this, "actCheckForNewVersion", "Check for New Version");
-  actHomepage = NewAction(this, "actHomepage", "Home Page");
-  actDownload = NewAction(this, "actDownload", "Download");
-  actHistory = NewAction(this, "actHistory", "Revision History");
-  actDonate = NewAction(this, "actDonate", "Donate");
-  actFeedback = NewAction(this, "actFeedback", "Feedback");
-  actAbout = NewAction(this, "actAbout", "About...");
-
-  actStart->setIcon(ManagerToolImage(TManagerTool::Start));
-  actStop->setIcon(ManagerToolImage(TManagerTool::Stop));
-  actVisualCheckSFV->setIcon(ManagerToolImage(TManagerTool::VisualCheck));
-  actMove->setIcon(ManagerToolImage(TManagerTool::Move));
-  actCopy->setIcon(ManagerToolImage(TManagerTool::Copy));
-  actRename->setIcon(ManagerToolImage(TManagerTool::Rename));
-  actDeleteSFVAndFiles->setIcon(ManagerToolImage(TManagerTool::Delete));
-  actMarkSelected->setIcon(ManagerToolImage(TManagerTool::MarkSelected));
-  actMarkGoodSFVs->setIcon(ManagerToolImage(TManagerTool::MarkGood));
-  actSendToNotepad->setIcon(ManagerToolImage(TManagerTool::Notepad));
-  actExplore->setIcon(ManagerToolImage(TManagerTool::Explore));
-
+void TMainForm::ConnectActions() {
+  const TManagerActions& a = *actions_;
   const auto wire = [this](QAction* action, void (TMainForm::*handler)()) {
     connect(action, &QAction::triggered, this, handler);
   };
-  wire(actStart, &TMainForm::actStartExecute);
-  wire(actStartSearchOnly, &TMainForm::actStartSearchOnlyExecute);
-  wire(actStartSearchAndCheck, &TMainForm::actStartSearchAndCheckExecute);
-  wire(actStartCheckWaiting, &TMainForm::actStartCheckWaitingExecute);
-  wire(actStartCheckAll, &TMainForm::actStartCheckAllExecute);
-  wire(actStartCheckSelected, &TMainForm::actStartCheckSelectedExecute);
-  wire(actStop, &TMainForm::actStopExecute);
-  wire(actVisualCheckSFV, &TMainForm::actVisualCheckSFVExecute);
-  wire(actMove, &TMainForm::actMoveExecute);
-  wire(actMoveToFolder, &TMainForm::actMoveToFolderExecute);
-  wire(actMoveToZips, &TMainForm::actMoveToZipsExecute);
-  wire(actMoveToSubFolders, &TMainForm::actMoveToSubFoldersExecute);
-  wire(actCopy, &TMainForm::actCopyExecute);
-  wire(actCopyToFolder, &TMainForm::actCopyToFolderExecute);
-  wire(actCopyToZips, &TMainForm::actCopyToZipsExecute);
-  wire(actCopyToSubFolders, &TMainForm::actCopyToSubFoldersExecute);
-  wire(actRename, &TMainForm::actRenameExecute);
-  wire(actDeleteSFVAndFiles, &TMainForm::actDeleteSFVAndFilesExecute);
-  wire(actMarkSelected, &TMainForm::actMarkSelectedExecute);
-  wire(actMarkSelectedAsSkip, &TMainForm::actMarkSelectedAsSkipExecute);
-  wire(actMarkSelectedAsHide, &TMainForm::actMarkSelectedAsHideExecute);
-  wire(actMarkSelectedAsNormal, &TMainForm::actMarkSelectedAsNormalExecute);
-  wire(actMarkGoodSFVs, &TMainForm::actMarkGoodSFVsExecute);
-  wire(actMarkGoodAsSkip, &TMainForm::actMarkGoodAsSkipExecute);
-  wire(actMarkGoodAsHide, &TMainForm::actMarkGoodAsHideExecute);
-  wire(actMarkGoodAsNormal, &TMainForm::actMarkGoodAsNormalExecute);
-  wire(actRemoveDone, &TMainForm::actRemoveDoneExecute);
-  wire(actSendToNotepad, &TMainForm::actSendToNotepadExecute);
-  wire(actExplore, &TMainForm::actExploreExecute);
-  wire(actPaths, &TMainForm::actPathsExecute);
-  wire(actConfigureExtensions, &TMainForm::actConfigureExtensionsExecute);
-  wire(actOptions, &TMainForm::actOptionsExecute);
-  wire(actExit, &TMainForm::actExitExecute);
-  wire(actHelp, &TMainForm::actHelpExecute);
-  wire(actCheckForNewVersion, &TMainForm::actCheckForNewVersionExecute);
-  wire(actHomepage, &TMainForm::actHomepageExecute);
-  wire(actDownload, &TMainForm::actDownloadExecute);
-  wire(actHistory, &TMainForm::actHistoryExecute);
-  wire(actDonate, &TMainForm::actDonateExecute);
-  wire(actFeedback, &TMainForm::actFeedbackExecute);
-  wire(actAbout, &TMainForm::actAboutExecute);
+  wire(a.actStart, &TMainForm::actStartExecute);
+  wire(a.actStartSearchOnly, &TMainForm::actStartSearchOnlyExecute);
+  wire(a.actStartSearchAndCheck, &TMainForm::actStartSearchAndCheckExecute);
+  wire(a.actStartCheckWaiting, &TMainForm::actStartCheckWaitingExecute);
+  wire(a.actStartCheckAll, &TMainForm::actStartCheckAllExecute);
+  wire(a.actStartCheckSelected, &TMainForm::actStartCheckSelectedExecute);
+  wire(a.actStop, &TMainForm::actStopExecute);
+  wire(a.actVisualCheckSFV, &TMainForm::actVisualCheckSFVExecute);
+  wire(a.actMove, &TMainForm::actMoveExecute);
+  wire(a.actMoveToFolder, &TMainForm::actMoveToFolderExecute);
+  wire(a.actMoveToZips, &TMainForm::actMoveToZipsExecute);
+  wire(a.actMoveToSubFolders, &TMainForm::actMoveToSubFoldersExecute);
+  wire(a.actCopy, &TMainForm::actCopyExecute);
+  wire(a.actCopyToFolder, &TMainForm::actCopyToFolderExecute);
+  wire(a.actCopyToZips, &TMainForm::actCopyToZipsExecute);
+  wire(a.actCopyToSubFolders, &TMainForm::actCopyToSubFoldersExecute);
+  wire(a.actRename, &TMainForm::actRenameExecute);
+  wire(a.actDeleteSFVAndFiles, &TMainForm::actDeleteSFVAndFilesExecute);
+  wire(a.actMarkSelected, &TMainForm::actMarkSelectedExecute);
+  wire(a.actMarkSelectedAsSkip, &TMainForm::actMarkSelectedAsSkipExecute);
+  wire(a.actMarkSelectedAsHide, &TMainForm::actMarkSelectedAsHideExecute);
+  wire(a.actMarkSelectedAsNormal, &TMainForm::actMarkSelectedAsNormalExecute);
+  wire(a.actMarkGoodSFVs, &TMainForm::actMarkGoodSFVsExecute);
+  wire(a.actMarkGoodAsSkip, &TMainForm::actMarkGoodAsSkipExecute);
+  wire(a.actMarkGoodAsHide, &TMainForm::actMarkGoodAsHideExecute);
+  wire(a.actMarkGoodAsNormal, &TMainForm::actMarkGoodAsNormalExecute);
+  wire(a.actRemoveDone, &TMainForm::actRemoveDoneExecute);
+  wire(a.actSendToNotepad, &TMainForm::actSendToNotepadExecute);
+  wire(a.actExplore, &TMainForm::actExploreExecute);
+  wire(a.actPaths, &TMainForm::actPathsExecute);
+  wire(a.actConfigureExtensions, &TMainForm::actConfigureExtensionsExecute);
+  wire(a.actOptions, &TMainForm::actOptionsExecute);
+  wire(a.actExit, &TMainForm::actExitExecute);
+  wire(a.actHelp, &TMainForm::actHelpExecute);
+  wire(a.actCheckForNewVersion, &TMainForm::actCheckForNewVersionExecute);
+  wire(a.actHomepage, &TMainForm::actHomepageExecute);
+  wire(a.actDownload, &TMainForm::actDownloadExecute);
+  wire(a.actHistory, &TMainForm::actHistoryExecute);
+  wire(a.actDonate, &TMainForm::actDonateExecute);
+  wire(a.actFeedback, &TMainForm::actFeedbackExecute);
+  wire(a.actAbout, &TMainForm::actAboutExecute);
+  wire(a.actRecheckVerifiedBefore, &TMainForm::actRecheckVerifiedBeforeExecute);
+  wire(a.actExportList, &TMainForm::actExportListExecute);
 }
 
 void TMainForm::CreateToolBar() {
   mnuStart_ = NewMenu(this, QString(),
-                      {actStartSearchOnly, actStartSearchAndCheck, actStartCheckWaiting,
-                       actStartCheckAll, actStartCheckSelected});
-  mnuMove_ = NewMenu(this, QString(), {actMoveToFolder, actMoveToZips, actMoveToSubFolders});
-  mnuCopy_ = NewMenu(this, QString(), {actCopyToFolder, actCopyToZips, actCopyToSubFolders});
-  mnuMarkSelected_ = NewMenu(
-      this, QString(), {actMarkSelectedAsSkip, actMarkSelectedAsHide, actMarkSelectedAsNormal});
-  mnuMarkGood_ =
-      NewMenu(this, QString(), {actMarkGoodAsSkip, actMarkGoodAsHide, actMarkGoodAsNormal});
+                      {actions_->actStartSearchOnly, actions_->actStartSearchAndCheck,
+                       actions_->actStartCheckWaiting, actions_->actStartCheckAll,
+                       actions_->actStartCheckSelected, actions_->actRecheckVerifiedBefore});
+  mnuMove_ =
+      NewMenu(this, QString(),
+              {actions_->actMoveToFolder, actions_->actMoveToZips, actions_->actMoveToSubFolders});
+  mnuCopy_ =
+      NewMenu(this, QString(),
+              {actions_->actCopyToFolder, actions_->actCopyToZips, actions_->actCopyToSubFolders});
+  mnuMarkSelected_ = NewMenu(this, QString(),
+                             {actions_->actMarkSelectedAsSkip, actions_->actMarkSelectedAsHide,
+                              actions_->actMarkSelectedAsNormal});
+  mnuMarkGood_ = NewMenu(
+      this, QString(),
+      {actions_->actMarkGoodAsSkip, actions_->actMarkGoodAsHide, actions_->actMarkGoodAsNormal});
 
   auto* toolBar = addToolBar(QStringLiteral("Tools"));
   toolBar->setObjectName(QStringLiteral("tbrTools"));
@@ -247,62 +175,66 @@ void TMainForm::CreateToolBar() {
     button->setMenu(menu);
     button->setPopupMode(QToolButton::MenuButtonPopup);
   };
-  dropDown(actStart, mnuStart_);
-  toolBar->addAction(actStop);
+  dropDown(actions_->actStart, mnuStart_);
+  toolBar->addAction(actions_->actStop);
   toolBar->addSeparator();
-  toolBar->addAction(actVisualCheckSFV);
-  dropDown(actMove, mnuMove_);
-  dropDown(actCopy, mnuCopy_);
-  toolBar->addAction(actRename);
-  toolBar->addAction(actDeleteSFVAndFiles);
+  toolBar->addAction(actions_->actVisualCheckSFV);
+  dropDown(actions_->actMove, mnuMove_);
+  dropDown(actions_->actCopy, mnuCopy_);
+  toolBar->addAction(actions_->actRename);
+  toolBar->addAction(actions_->actDeleteSFVAndFiles);
   toolBar->addSeparator();
-  dropDown(actMarkSelected, mnuMarkSelected_);
-  dropDown(actMarkGoodSFVs, mnuMarkGood_);
+  dropDown(actions_->actMarkSelected, mnuMarkSelected_);
+  dropDown(actions_->actMarkGoodSFVs, mnuMarkGood_);
 }
 
 void TMainForm::CreateMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
   file->setObjectName(QStringLiteral("mnuFile"));
-  file->addAction(NewCreateSFVAction(*this, runDialog_));
+  QAction* create = NewCreateSFVAction(*this, runDialog_);
+  actions_->Add(create, TActionKind::Command);
+  file->addAction(create);
   file->addSeparator();
-  file->addAction(actPaths);
-  file->addAction(actConfigureExtensions);
-  file->addAction(actOptions);
+  file->addAction(actions_->actPaths);
+  file->addAction(actions_->actConfigureExtensions);
+  file->addAction(actions_->actOptions);
+  file->addAction(actions_->actExportList);
   file->addSeparator();
-  file->addAction(actExit);
+  file->addAction(actions_->actExit);
   mnuWindow_ = menuBar()->addMenu(QStringLiteral("Window"));
   mnuWindow_->setObjectName(QStringLiteral("mnuWindow"));
   QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
   help->setObjectName(QStringLiteral("mnuHelp"));
-  help->addAction(actHelp);
-  help->addAction(actCheckForNewVersion);
+  help->addAction(actions_->actHelp);
+  help->addAction(actions_->actCheckForNewVersion);
   help->addSeparator();
-  for (QAction* action : {actHomepage, actDownload, actHistory, actDonate, actFeedback})
+  for (QAction* action : {actions_->actHomepage, actions_->actDownload, actions_->actHistory,
+                          actions_->actDonate, actions_->actFeedback})
     help->addAction(action);
   help->addSeparator();
-  help->addAction(actAbout);
+  help->addAction(actions_->actAbout);
 
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("popList"));
   QMenu* start = popup_->addMenu(QStringLiteral("Start"));
   start->addActions(mnuStart_->actions());
-  popup_->addAction(actStop);
+  popup_->addAction(actions_->actStop);
   popup_->addSeparator();
-  popup_->addAction(actVisualCheckSFV);
+  popup_->addAction(actions_->actVisualCheckSFV);
   popMove_ = popup_->addMenu(QStringLiteral("Move"));
   popMove_->addActions(mnuMove_->actions());
   popCopy_ = popup_->addMenu(QStringLiteral("Copy"));
   popCopy_->addActions(mnuCopy_->actions());
-  popup_->addAction(actRename);
-  popup_->addAction(actDeleteSFVAndFiles);
+  popup_->addAction(actions_->actRename);
+  popup_->addAction(actions_->actDeleteSFVAndFiles);
   popup_->addSeparator();
   popup_->addMenu(QStringLiteral("Mark Selected"))->addActions(mnuMarkSelected_->actions());
   popup_->addMenu(QStringLiteral("Mark Good SFV's"))->addActions(mnuMarkGood_->actions());
   popup_->addSeparator();
-  popup_->addAction(actRemoveDone);
+  popup_->addAction(actions_->actRemoveDone);
   popup_->addSeparator();
-  popup_->addAction(actSendToNotepad);
-  popup_->addAction(actExplore);
+  popup_->addAction(actions_->actSendToNotepad);
+  popup_->addAction(actions_->actExplore);
 }
 
 void TMainForm::CreateBars() {
@@ -359,7 +291,7 @@ void TMainForm::CreateBars() {
   grd_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(grd_, &QWidget::customContextMenuRequested, this, &TMainForm::grdContextPopup);
   connect(grd_, &TNTierGrid::OnDblClickData, this, [this](TNTierGrid*, int, int row) {
-    if (row > 0 && actVisualCheckSFV->isEnabled()) actVisualCheckSFV->trigger();
+    if (row > 0 && actions_->actVisualCheckSFV->isEnabled()) actions_->actVisualCheckSFV->trigger();
   });
   connect(grd_, &TNTierGrid::AfterSelectCell, this, &TMainForm::grdCurrentChanged);
   grd_->installEventFilter(this);
@@ -437,22 +369,14 @@ void TMainForm::SaveConfig() {
 
 // --- Busy mode and default items --------------------------------------------
 
-void TMainForm::SetActionsEnabled(bool busy) {
-  const bool hasRows = ds_->RowCount() > 0;
-  // Opening a web page or the help starts nothing in this window; everything else
-  // would start work, or a dialog's own event loop, inside the running operation.
-  const QAction* const harmless[] = {actExit,    actHelp,   actHomepage, actDownload,
-                                     actHistory, actDonate, actFeedback};
-  for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
-    if (action->objectName().isEmpty()) continue;
-    bool enable = action != actStop && (hasRows || !action->property(kNeedsRows).toBool());
-    if (busy && std::find(std::begin(harmless), std::end(harmless), action) == std::end(harmless))
-      enable = false;
-    action->setEnabled(enable);
-  }
-  actStop->setEnabled(busy && running_);
-  popMove_->setEnabled(actMove->isEnabled());
-  popCopy_->setEnabled(actCopy->isEnabled());
+void TMainForm::EnableActions() {
+  TActionState state;
+  state.Busy = gate_->Running();
+  state.Stoppable = runs_->Stoppable();
+  state.HasRows = ds_->RowCount() > 0;
+  actions_->UpdateEnabled(state);
+  popMove_->setEnabled(actions_->actMove->isEnabled());
+  popCopy_->setEnabled(actions_->actCopy->isEnabled());
 }
 
 void TMainForm::UpdateInputs() {
@@ -463,7 +387,7 @@ void TMainForm::UpdateInputs() {
   grd_->SetColumnSorting(!busy);
   chkShowHidden_->setEnabled(!busy);
   edtFilter_->setEnabled(!busy);
-  SetActionsEnabled(busy);
+  EnableActions();
 }
 
 void TMainForm::RunOperation(const std::function<void()>& command) {
@@ -476,29 +400,12 @@ bool TMainForm::Working() const {
   return gate_->Running();
 }
 
-void TMainForm::RunStoppable(const std::function<void()>& command) {
-  if (gate_->Running() || closing_) return;
-  // Set before the operation starts, so the inputs it turns off leave Stop on.
-  running_ = true;
-  const auto stopOff = qScopeGuard([this] { running_ = false; });
-  RunOperation(command);
+bool TMainForm::AbortRequested() const {
+  return gate_->Cancel().Cancelled();
 }
 
 void TMainForm::ApplyDefaultActionMenus() {
-  const auto apply = [this](const TChoiceOption& option, std::initializer_list<QAction*> items,
-                            bool needsEnabled) {
-    MarkDefaultItem(items, OptionItem(*config_, option, items, needsEnabled));
-  };
-  apply(kDefaultMoveAction, {actMoveToFolder, actMoveToZips, actMoveToSubFolders}, true);
-  apply(kDefaultCopyAction, {actCopyToFolder, actCopyToZips, actCopyToSubFolders}, true);
-  apply(kDefaultStartAction,
-        {actStartSearchOnly, actStartSearchAndCheck, actStartCheckWaiting, actStartCheckAll,
-         actStartCheckSelected},
-        false);
-  apply(kDefaultMarkSelectedAction,
-        {actMarkSelectedAsSkip, actMarkSelectedAsHide, actMarkSelectedAsNormal}, false);
-  apply(kDefaultMarkGoodSFVsAction, {actMarkGoodAsSkip, actMarkGoodAsHide, actMarkGoodAsNormal},
-        false);
+  actions_->ApplyDefaultItems(*config_);
 }
 
 bool TMainForm::EnsureTargetRows() {
@@ -514,6 +421,53 @@ void TMainForm::WithOwnSelection(const std::function<void()>& change) {
   ds_->SetSelectionLocked(false);
   const auto relock = qScopeGuard([&] { ds_->SetSelectionLocked(locked); });
   change();
+}
+
+// --- Runs --------------------------------------------------------------------
+
+void TMainForm::actStartExecute() {
+  const std::optional<TRunMode> mode = RunModeFromNumber(ReadOption(*config_, kDefaultStartAction));
+  if (!mode) {
+    if (AskQuestion("There is no default \"Start\" action. Would you like to choose one now?") ==
+        mrYes)
+      actOptionsExecute();
+    return;
+  }
+  runs_->Run(*mode);
+}
+
+void TMainForm::actStartSearchOnlyExecute() {
+  runs_->Run(TRunMode::SearchOnly);
+}
+
+void TMainForm::actStartSearchAndCheckExecute() {
+  runs_->Run(TRunMode::SearchAndCheckAll);
+}
+
+void TMainForm::actStartCheckWaitingExecute() {
+  runs_->Run(TRunMode::CheckWaitingOnly);
+}
+
+void TMainForm::actStartCheckAllExecute() {
+  runs_->Run(TRunMode::CheckAll);
+}
+
+void TMainForm::actStartCheckSelectedExecute() {
+  runs_->Run(TRunMode::CheckSelectedOnly);
+}
+
+void TMainForm::actStopExecute() {
+  runs_->Stop();
+}
+
+void TMainForm::actVisualCheckSFVExecute() {
+  if (grd_->ActionRowCount() == 0) return;
+  if (showDetails_) {
+    showDetails_ = false;
+    ShowFileDetails();
+  }
+  grd_->EnsureSelection();
+  runs_->VisualCheckSelected();
 }
 
 // --- Window menu -------------------------------------------------------------
@@ -551,7 +505,7 @@ bool TMainForm::event(QEvent* event) {
     return true;
   }
   if (event->type() == WM_RECHECKSFV) {
-    RecheckSFV(recheckPath_);
+    runs_->RecheckSFV(recheckPath_);
     return true;
   }
   if (event->type() == WM_OPENHOMEPAGE) {

@@ -2,8 +2,6 @@
 
 #include "checkwindow/checkwindowowner.h"
 #include "config/widgets/dialogrunner.h"
-#include "manager/runmode.h"
-#include "support/datetime.h"
 
 #include <pugixml.hpp>
 
@@ -11,10 +9,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +22,7 @@ class QMenu;
 class QPainter;
 class QToolButton;
 class TFramePacer;
+class TManagerActions;
 class TOperationGate;
 class TNTierDataset;
 class TNTierGrid;
@@ -35,10 +32,9 @@ class TfrmPaths;
 struct TChoiceOption;
 struct TGridDrawState;
 class TSetCommands;
-class TCheckRun;
 class TConfigLock;
-class TPathSearch;
 class TProgressDisplay;
+class TRunController;
 enum class TSetMode;
 enum class TWebLink;
 struct TWindowBounds;
@@ -52,9 +48,11 @@ inline constexpr QEvent::Type WM_DEFERREDSTARTUP = static_cast<QEvent::Type>(QEv
 // move whole sets, and the owner of the program's configuration document, which
 // it lends to the check windows it opens.
 //
-// The class is implemented area by area: mainform.cpp (construction, operations,
-// Window menu, events), mainformmarking.cpp, mainformruns.cpp, mainformstartup.cpp,
-// mainformsetops.cpp, mainformsettings.cpp and mainformrecords.cpp.
+// Its commands and their enabling are TManagerActions, its check runs a
+// TRunController. The class is implemented area by area: mainform.cpp
+// (construction, operations, Window menu, events), mainformmarking.cpp,
+// mainformstartup.cpp, mainformsetops.cpp, mainformsettings.cpp and
+// mainformrecords.cpp.
 class TMainForm : public QMainWindow, public TCheckWindowOwner {
   Q_OBJECT
 
@@ -70,7 +68,6 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
 
   // False when the start-up failed and the program is to end without the window.
   bool Created() const { return created_; }
-  const std::string& ConfigPath() const { return configPath_; }
 
   // TCheckWindowOwner
   pugi::xml_document& Config() override { return *config_; }
@@ -79,7 +76,6 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   void RemoveWindowMenuItem(const std::string& caption) override;
   void SetRecheckPath(const std::string& sfvPath) override { recheckPath_ = sfvPath; }
   QObject* EventReceiver() override { return this; }
-  const std::string& RecheckPath() const { return recheckPath_; }
 
   // The list and what shows it.
   TNTierDataset& Rows() const { return *ds_; }
@@ -111,31 +107,23 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   TOperationGate& Operations() const { return *gate_; }
   // The drop-down items named by the options shown in bold.
   void ApplyDefaultActionMenus();
-  // The start-up steps after the configuration is loaded. The constructor runs
-  // them once FormCreate has succeeded; FormCreate may run them itself in its
-  // own order, a second call changes nothing.
-  // Defines the list's columns and sort (once).
-  void DefineListColumns();
-  // Every action but "Stop", those needing rows only with rows (no sorting switch).
-  void EnableActions() { SetActionsEnabled(false); }
-  // The rows a command acts on: false without any; else the current row is
-  // selected when nothing is.
-  bool EnsureTargetRows();
+  // The actions as the running operation (or none) and the rows want them.
+  void EnableActions();
 
   // Marking and display.
   void chkShowHiddenClick();
-  void ShowHiddenRows();
-  void RemoveHiddenRows();
   void UpdateSummary();
-  void ShowFileDetails();
   bool DetailsShown() const { return showDetails_; }
   // The text the tooltip shows now; empty when none.
   QString FileDetailsTipText() const { return tipText_; }
   void sbUseLaunchedPathsClick();
 
-  // Runs (mainformruns.cpp).
-  void ExecuteRun(TRunMode mode);
-  void RecheckSFV(const std::string& sfvPath);
+  // The check runs, Visual Check and Stop (runcontroller.h).
+  TRunController& Runs() const { return *runs_; }
+  // The automatic Mark Good after a run, when the options ask for it.
+  void MarkGoodAfterRun();
+  // Runs command as one long operation of the window; refused while another runs.
+  void RunOperation(const std::function<void()>& command);
 
   // Start-up and shut-down (mainformstartup.cpp).
   bool FormCreate();
@@ -148,53 +136,11 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
     openURL_ = std::move(opener);
   }
 
-  // Toolbar, menus and pop-up share these.
-  QAction* actStart;
-  QAction* actStartSearchOnly;
-  QAction* actStartSearchAndCheck;
-  QAction* actStartCheckWaiting;
-  QAction* actStartCheckAll;
-  QAction* actStartCheckSelected;
-  QAction* actStop;
-  QAction* actRecheckVerifiedBefore = nullptr;
-  QAction* actExportList = nullptr;
-  QAction* actVisualCheckSFV;
-  QAction* actMove;
-  QAction* actMoveToFolder;
-  QAction* actMoveToZips;
-  QAction* actMoveToSubFolders;
-  QAction* actCopy;
-  QAction* actCopyToFolder;
-  QAction* actCopyToZips;
-  QAction* actCopyToSubFolders;
-  QAction* actRename;
-  QAction* actDeleteSFVAndFiles;
-  QAction* actMarkSelected;
-  QAction* actMarkSelectedAsSkip;
-  QAction* actMarkSelectedAsHide;
-  QAction* actMarkSelectedAsNormal;
-  QAction* actMarkGoodSFVs;
-  QAction* actMarkGoodAsSkip;
-  QAction* actMarkGoodAsHide;
-  QAction* actMarkGoodAsNormal;
-  QAction* actRemoveDone;
-  QAction* actSendToNotepad;
-  QAction* actExplore;
-  QAction* actPaths;
-  QAction* actConfigureExtensions;
-  QAction* actOptions;
-  QAction* actExit;
-  QAction* actHelp;
-  QAction* actCheckForNewVersion;
-  QAction* actHomepage;
-  QAction* actDownload;
-  QAction* actHistory;
-  QAction* actDonate;
-  QAction* actFeedback;
-  QAction* actAbout;
+  // The commands, shared by toolbar, menus and pop-up, and their enabling.
+  TManagerActions& Actions() const { return *actions_; }
 
  public slots:
-  // mainformruns.cpp
+  // mainform.cpp, handed to the run controller
   void actStartExecute();
   void actStartSearchOnlyExecute();
   void actStartSearchAndCheckExecute();
@@ -253,15 +199,21 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
 
  private:
   // --- manager ---
-  void CreateActions();
+  // Defines the list's columns and sort (once): the constructor runs it once
+  // FormCreate has succeeded, FormCreate may run it earlier itself.
+  void DefineListColumns();
+  // The rows a command acts on: false without any; else the current row is
+  // selected when nothing is.
+  bool EnsureTargetRows();
+  void ShowHiddenRows();
+  void RemoveHiddenRows();
+  void ShowFileDetails();
+  void ConnectActions();
   void CreateToolBar();
   void CreateMenus();
   void CreateBars();
-  void SetActionsEnabled(bool busy);
   // The inputs as the running operation (or none) wants them.
   void UpdateInputs();
-  // Runs command as one long operation of the window; refused while another runs.
-  void RunOperation(const std::function<void()>& command);
   // Runs change (which must not yield) with the selection open to the window's code.
   void WithOwnSelection(const std::function<void()>& change);
   void grdDrawCell(TNTierGrid& grid, QPainter& canvas, int column, int row, const QRect& rect,
@@ -288,6 +240,8 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   QString tipText_;
   TDetachedStarter startDetached_;
 
+  TManagerActions* actions_;
+  TRunController* runs_;
   TNTierDataset* ds_;
   TNTierGrid* grd_;
   std::unique_ptr<TSFVList> list_;
@@ -319,45 +273,18 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   // Adds the folders to the launched paths for this session, turns the toggle on
   // and runs "Search and Check All" once the window is free (mainformdrop.cpp).
   void SearchAndCheckFolders(const std::vector<std::string>& folders);
-  // The search phase of a run; EAbort when stopped.
-  void SearchPaths();
-  // The verification pass of a run.
-  void CheckRows(TRunMode mode);
   // "Stop" or a close asked the running operation to stop.
   bool AbortRequested() const;
   // A long operation holds the rows.
   bool Working() const;
-  // Runs command as one long operation that "Stop" can stop; refused while
-  // another runs.
-  void RunStoppable(const std::function<void()>& command);
+  // The window is closing: nothing new starts.
+  bool Closing() const { return closing_; }
 
  private:
-  class TRunHost;
-  // The frame around every run mode: Stop on, the selection locked, the window
-  // restored however the run ends, good sets marked Skip after a verification.
-  void RunFrame(TRunMode mode);
-  // The automatic Mark Good after a run, when the options ask for it.
-  void MarkGoodAfterRun();
   void SaveClosingState();
-  // Brings the list up to date with a running search or check at a frame.
-  void ShowRunFrame();
-  // The status bar tells what the run did.
-  void FinishRunProgress();
   void StartFolderRun();
-  // Verifies the row of that key in a check window; the row is found again by its
-  // key once the verification has yielded.
-  void VisualCheckRow(std::int32_t key);
-  // The row shown as running: found by its key, since rows may move meanwhile.
-  int RunningRow() const;
 
   std::vector<std::string> launchedPaths_;
-  // A run or a set command (not any operation) is going on: only then is "Stop" on.
-  bool running_ = false;
-  // The running search, whose rows the progress display counts.
-  const TPathSearch* search_ = nullptr;
-  bool appendingRows_ = false;
-  std::optional<std::int32_t> runningKey_;
-  bool runningRowShown_ = true;
 
   // --- startup ---
   void showEvent(QShowEvent* event) override;
@@ -400,12 +327,10 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   void actExportListExecute();
 
  private:
-  void CreateRecordActions();
   // The lock that keeps an unattended run from writing the configuration while
   // this window has it, from before the load to the last save at close; false
   // (after saying why) when such a run has it now.
   bool LockConfig();
 
   std::unique_ptr<TConfigLock> configLock_;
-  std::optional<TDateTime> recheckBefore_;
 };

@@ -2,6 +2,7 @@
 
 #include "checkwindow/widgets/sfvdrop.h"
 #include "manager/widgets/folderdrop.h"
+#include "manager/widgets/manageractions.h"
 #include "support/longoperation.h"
 #include "support/messages.h"
 
@@ -49,6 +50,6 @@ void TMainForm::SearchAndCheckFolders(const std::vector<std::string>& folders) {
 void TMainForm::StartFolderRun() {
   // A folder handed over while work runs is searched once that work has ended.
   gate_->WhenIdle([this] {
-    if (!closing_) actStartSearchAndCheck->trigger();
+    if (!closing_) actions_->actStartSearchAndCheck->trigger();
   });
 }

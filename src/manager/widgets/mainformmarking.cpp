@@ -7,6 +7,7 @@
 #include "manager/managerdisplay.h"
 #include "manager/rowmarks.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/manageractions.h"
 #include "manager/widgets/managericons.h"
 #include "support/guard.h"
 #include "support/longoperation.h"
@@ -66,6 +67,10 @@ void TMainForm::MarkGood(char target) {
   grd_->viewport()->update();
 }
 
+void TMainForm::MarkGoodAfterRun() {
+  if (ReadOption(*config_, kMarkGoodAsSkipAuto)) MarkGood(kMarkSkip);
+}
+
 void TMainForm::actMarkSelectedAsSkipExecute() {
   RunOperation([this] { MarkSelected(kMarkSkip); });
 }
@@ -104,13 +109,15 @@ void TMainForm::RunDefaultMark(const TChoiceOption& option, const char* question
 void TMainForm::actMarkSelectedExecute() {
   RunDefaultMark(kDefaultMarkSelectedAction,
                  "There is no default \"Mark Selected\" action. Would you like to choose one now?",
-                 actMarkSelectedAsSkip, actMarkSelectedAsHide, actMarkSelectedAsNormal);
+                 actions_->actMarkSelectedAsSkip, actions_->actMarkSelectedAsHide,
+                 actions_->actMarkSelectedAsNormal);
 }
 
 void TMainForm::actMarkGoodSFVsExecute() {
   RunDefaultMark(kDefaultMarkGoodSFVsAction,
                  "There is no default \"Mark Good\" action. Would you like to choose one now?",
-                 actMarkGoodAsSkip, actMarkGoodAsHide, actMarkGoodAsNormal);
+                 actions_->actMarkGoodAsSkip, actions_->actMarkGoodAsHide,
+                 actions_->actMarkGoodAsNormal);
 }
 
 // --- Hidden rows ---------------------------------------------------------------

@@ -6,16 +6,14 @@
 #include "config/options.h"
 #include "manager/listexport.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/runcontroller.h"
+#include "support/datetime.h"
 #include "support/guard.h"
 #include "support/messages.h"
 #include "support/paths.h"
 #include "support/strings.h"
 
-#include <QAction>
 #include <QDir>
-#include <QMenu>
-#include <QMenuBar>
-#include <QScopeGuard>
 
 #include <charconv>
 
@@ -27,14 +25,6 @@ namespace {
 constexpr int kMaxRecheckDays = 100000;
 constexpr const char* kDefaultRecheckDays = "180";
 constexpr const char* kExportFileName = "checkwell-list.csv";
-
-QAction* NewRowAction(QObject* parent, const char* name, const char* caption) {
-  auto* action = new QAction(QString::fromLatin1(caption), parent);
-  action->setObjectName(QString::fromLatin1(name));
-  // Off while the list is empty and while a run or a command works on the rows.
-  action->setProperty("needsRows", true);
-  return action;
-}
 
 std::optional<int> ParseDays(const std::string& text) {
   int days = 0;
@@ -62,24 +52,6 @@ bool TMainForm::LockConfig() {
   return false;
 }
 
-void TMainForm::CreateRecordActions() {
-  actRecheckVerifiedBefore =
-      NewRowAction(this, "actRecheckVerifiedBefore", "Recheck Sets Verified Before...");
-  actExportList = NewRowAction(this, "actExportList", "Export List...");
-  connect(actRecheckVerifiedBefore, &QAction::triggered, this,
-          &TMainForm::actRecheckVerifiedBeforeExecute);
-  connect(actExportList, &QAction::triggered, this, &TMainForm::actExportListExecute);
-  // After the five modes, in the Start drop-down and in the list's Start sub-menu.
-  mnuStart_->addAction(actRecheckVerifiedBefore);
-  for (QMenu* menu : popup_->findChildren<QMenu*>())
-    if (menu->title() == QStringLiteral("Start")) menu->addAction(actRecheckVerifiedBefore);
-  if (auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"))) {
-    // Before the separator above "Exit".
-    const QList<QAction*> items = file->actions();
-    file->insertAction(items.size() >= 2 ? items[items.size() - 2] : nullptr, actExportList);
-  }
-}
-
 void TMainForm::actRecheckVerifiedBeforeExecute() {
   std::string days = kDefaultRecheckDays;
   if (!InputBox("Recheck Sets Verified Before",
@@ -93,9 +65,7 @@ void TMainForm::actRecheckVerifiedBeforeExecute() {
                 std::to_string(kMaxRecheckDays) + ".");
     return;
   }
-  recheckBefore_ = TDateTime(Now().Value - *count);
-  const auto reset = qScopeGuard([this] { recheckBefore_.reset(); });
-  RunFrame(TRunMode::CheckAll);
+  runs_->Run(TRunMode::CheckAll, TDateTime(Now().Value - *count));
 }
 
 void TMainForm::actExportListExecute() {

@@ -6,7 +6,9 @@
 #include "manager/jobprogress.h"
 #include "manager/setcommands.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/manageractions.h"
 #include "manager/widgets/progressdisplay.h"
+#include "manager/widgets/runcontroller.h"
 #include "support/guard.h"
 #include "support/pacer.h"
 #include "support/paths.h"
@@ -53,7 +55,7 @@ void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command)
     list_->SetPathAndFilename(row, list_->Path(row), filename);
   };
   window.Resort = [this] { list_->Resort(); };
-  window.CheckAgain = [this](const std::string& sfvPath) { RecheckSFV(sfvPath); };
+  window.CheckAgain = [this](const std::string& sfvPath) { runs_->RecheckSFV(sfvPath); };
   window.Owner = this;
   window.Progress = &progress_->Job();
 
@@ -66,7 +68,7 @@ void TMainForm::RunSetCommand(const std::function<void(TSetCommands&)>& command)
   TDatasetSetHost host(*ds_, std::move(window));
   TSetCommands commands(host, *config_);
   // Stop ends moves, copies and zips at the next file or set.
-  RunStoppable([&] { command(commands); });
+  runs_->RunStoppable([&] { command(commands); });
   pacer_->Flush();
   progress_->Refresh();
   grd_->InvalidateData();
@@ -76,9 +78,11 @@ void TMainForm::RunDefaultSetAction(TSetMode mode) {
   const bool move = mode == TSetMode::Move;
   const std::optional<TSetForm> form = TSetCommands::DefaultForm(*config_, mode);
   QAction* action = nullptr;
-  if (form == TSetForm::Folder) action = move ? actMoveToFolder : actCopyToFolder;
-  if (form == TSetForm::Zips) action = move ? actMoveToZips : actCopyToZips;
-  if (form == TSetForm::SubFolders) action = move ? actMoveToSubFolders : actCopyToSubFolders;
+  if (form == TSetForm::Folder)
+    action = move ? actions_->actMoveToFolder : actions_->actCopyToFolder;
+  if (form == TSetForm::Zips) action = move ? actions_->actMoveToZips : actions_->actCopyToZips;
+  if (form == TSetForm::SubFolders)
+    action = move ? actions_->actMoveToSubFolders : actions_->actCopyToSubFolders;
   if (action && action->isEnabled()) {
     action->trigger();
     return;

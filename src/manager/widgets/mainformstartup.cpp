@@ -11,6 +11,8 @@
 #include "manager/weblinks.h"
 #include "manager/webrequest.h"
 #include "manager/widgets/gridcolumnlayout.h"
+#include "manager/widgets/manageractions.h"
+#include "manager/widgets/runcontroller.h"
 #include "support/longoperation.h"
 #include "support/messages.h"
 #include "support/pacer.h"
@@ -79,7 +81,8 @@ bool TMainForm::FormCreate() {
     return false;
   }
   // Without a site there are no pages to open.
-  for (QAction* page : {actHomepage, actDownload, actHistory, actDonate, actFeedback})
+  for (QAction* page : {actions_->actHomepage, actions_->actDownload, actions_->actHistory,
+                        actions_->actDonate, actions_->actFeedback})
     page->setVisible(HasProductSite());
   ApplyDefaultActionMenus();
   DefineListColumns();
@@ -106,7 +109,7 @@ void TMainForm::DeferredStartup() {
   }
   if (ReadOption(*config_, kCheckForNewVersion) && HasProductSite()) CheckForNewVersion(true);
   if (closing_) return;
-  if (const std::optional<TRunMode> run = DefaultLoadRun(*config_)) RunFrame(*run);
+  if (const std::optional<TRunMode> run = DefaultLoadRun(*config_)) runs_->Run(*run);
 }
 
 void TMainForm::FormCloseQuery() {
@@ -129,7 +132,7 @@ void TMainForm::SaveClosingState() {
     ShowException("The configuration could not be saved.", 0, error);
   }
   // The last save of a closed window: a run below the close saves once more.
-  if (!running_) configLock_.reset();
+  if (!runs_->Stoppable()) configLock_.reset();
 }
 
 void TMainForm::PlaceWindow(const TWindowBounds& bounds) {

@@ -6,6 +6,7 @@
 
 #include "common/scripted_interaction.h"
 #include "common/temp_tree.h"
+#include "manager/widgets/manageractions.h"
 
 #include <gtest/gtest.h>
 
@@ -62,24 +63,24 @@ TEST(ManagerSettings, OptionsOKSavesAndMarksTheDefaultsWhileCancelLeavesTheFile)
   TManagerFixture f;
   const std::string before = f.tree.Read("c.xml");
   f.form->SetDialogRunner(ChooseSearchOnly(false));
-  f.form->actOptions->trigger();
+  f.form->Actions().actOptions->trigger();
   EXPECT_EQ(f.tree.Read("c.xml"), before);
-  EXPECT_FALSE(f.form->actStartSearchOnly->font().bold());
+  EXPECT_FALSE(f.form->Actions().actStartSearchOnly->font().bold());
 
   f.form->SetDialogRunner(ChooseSearchOnly(true));
-  f.form->actOptions->trigger();
+  f.form->Actions().actOptions->trigger();
   EXPECT_NE(f.tree.Read("c.xml").find(R"(defaultStartAction="0")"), std::string::npos);
-  EXPECT_TRUE(f.form->actStartSearchOnly->font().bold());
+  EXPECT_TRUE(f.form->Actions().actStartSearchOnly->font().bold());
 }
 
 TEST(ManagerSettings, EachWindowOpensOnceAndListsItselfInTheWindowMenu) {
   TManagerFixture f;
-  f.form->actPaths->trigger();
+  f.form->Actions().actPaths->trigger();
   TfrmPaths* paths = f.form->PathsWindow();
   ASSERT_NE(paths, nullptr);
-  f.form->actPaths->trigger();
-  f.form->actConfigureExtensions->trigger();
-  f.form->actConfigureExtensions->trigger();
+  f.form->Actions().actPaths->trigger();
+  f.form->Actions().actConfigureExtensions->trigger();
+  f.form->Actions().actConfigureExtensions->trigger();
   EXPECT_EQ(f.form->PathsWindow(), paths);
   EXPECT_EQ(f.WindowMenu(), QStringList({"Paths", "Configure Extensions"}));
   EXPECT_TRUE(f.form->ExtensionsWindow()->isVisible());
@@ -92,11 +93,11 @@ TEST(ManagerSettings, EachWindowOpensOnceAndListsItselfInTheWindowMenu) {
 TEST(ManagerSettings, APathAndItsCheckBoxSurviveClosingTheManagerWithTheWindowOpen) {
   TManagerFixture f;
   const std::string folder = f.tree.MakeDir("music");
-  f.form->actPaths->trigger();
+  f.form->Actions().actPaths->trigger();
   f.script->Folder(folder);
   f.form->PathsWindow()->actNew->trigger();
   f.form->PathsWindow()->List().item(0)->setCheckState(Qt::Unchecked);
   f.Reopen();
-  f.form->actPaths->trigger();
+  f.form->Actions().actPaths->trigger();
   ASSERT_EQ(f.form->PathsWindow()->Entries(), (std::vector<TSearchPath>{{folder, false}}));
 }

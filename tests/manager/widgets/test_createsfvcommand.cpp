@@ -4,6 +4,8 @@
 #include "common/temp_tree.h"
 #include "dataset/ntierdataset.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/manageractions.h"
+#include "manager/widgets/runcontroller.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -78,7 +80,7 @@ TEST_P(CreateSFVCommand, EachNewListIsARowVerifiedOK) {
   EXPECT_THAT(rows, UnorderedElementsAreArray(expected));
   EXPECT_EQ(form.RunStateText().toStdString(), "Complete");
   EXPECT_TRUE(form.findChild<QAction*>("actCreateSFV")->isEnabled());
-  EXPECT_FALSE(form.actStop->isEnabled());
+  EXPECT_FALSE(form.Actions().actStop->isEnabled());
 
   const char* shot = std::getenv("CHECKWELL_SCREENSHOT");
   if (shot && GetParam().screenshot) {
@@ -125,7 +127,7 @@ TEST_P(CreateSFVCommandStop, LeavesNoListAndNoRow) {
     dialog.findChild<QRadioButton*>("rbEachFolder")->setChecked(true);
     QTimer::singleShot(0, &form, [&form, how] {
       if (how == "stop") {
-        form.actStop->trigger();
+        form.Actions().actStop->trigger();
       } else {
         QCloseEvent close;
         QCoreApplication::sendEvent(&form, &close);
@@ -148,7 +150,7 @@ TEST(CreateSFVCommandBusy, IsRefusedWhileAnotherOperationHoldsTheRows) {
   TTempTree tree;
   TMainForm form(QuietConfig(tree));
   TScriptedScope script;  // no folder chooser is expected
-  form.RunStoppable([&] { form.findChild<QAction*>("actCreateSFV")->trigger(); });
+  form.Runs().RunStoppable([&] { form.findChild<QAction*>("actCreateSFV")->trigger(); });
   EXPECT_TRUE(script->Asked().empty());
 }
 

@@ -2,6 +2,7 @@
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/sfvlist.h"
 #include "manager/widgets/mainform.h"
+#include "manager/widgets/manageractions.h"
 #include "support/paths.h"
 
 #include "common/scripted_interaction.h"
@@ -76,7 +77,8 @@ TEST(MainForm, CommandsAppearInTheirPlacesAndOrder) {
   EXPECT_EQ(Captions(toolBar->actions()),
             QStringList({"Start", "Stop", "-", "Visual Check", "Move", "Copy", "Rename", "Delete",
                          "-", "Mark Selected", "Mark Good"}));
-  const auto* move = qobject_cast<QToolButton*>(toolBar->widgetForAction(f.form->actMove));
+  const auto* move =
+      qobject_cast<QToolButton*>(toolBar->widgetForAction(f.form->Actions().actMove));
   EXPECT_EQ(Captions(move->menu()->actions()),
             QStringList({"Move to Folder", "Move to Zips", "Move To Sub Folders"}));
   QStringList menus;
@@ -90,9 +92,9 @@ TEST(MainForm, CommandsAppearInTheirPlacesAndOrder) {
                          "-", "Mark Selected", "Mark Good SFV's", "-", "Remove Completed Entries",
                          "-", "Send To Notepad", "Explore this path"}));
   // An empty list: nothing that needs rows, and never Stop.
-  EXPECT_TRUE(f.form->actStart->isEnabled());
-  EXPECT_FALSE(f.form->actStop->isEnabled());
-  EXPECT_FALSE(f.form->actMarkSelected->isEnabled());
+  EXPECT_TRUE(f.form->Actions().actStart->isEnabled());
+  EXPECT_FALSE(f.form->Actions().actStop->isEnabled());
+  EXPECT_FALSE(f.form->Actions().actMarkSelected->isEnabled());
   EXPECT_EQ(f.form->SummaryText(), "0 files, 0 Waiting, 0 Verified OK, 0 Accepted, 0 Failed");
 }
 
@@ -101,13 +103,13 @@ TEST(MainForm, DefaultItemsAreBold) {
                       defaultStartAction="7"/>)");
   // Move to Zips needs rows and is off while the list is empty: no default shown.
   f.form->ApplyDefaultActionMenus();
-  EXPECT_FALSE(f.form->actMoveToZips->font().bold());
+  EXPECT_FALSE(f.form->Actions().actMoveToZips->font().bold());
   f.Add("a.sfv", "Waiting");
   f.form->ApplyDefaultActionMenus();
-  EXPECT_TRUE(f.form->actMoveToZips->font().bold());
-  EXPECT_FALSE(f.form->actMoveToFolder->font().bold());
-  EXPECT_TRUE(f.form->actMarkGoodAsNormal->font().bold());
-  EXPECT_FALSE(f.form->actStartSearchOnly->font().bold());
+  EXPECT_TRUE(f.form->Actions().actMoveToZips->font().bold());
+  EXPECT_FALSE(f.form->Actions().actMoveToFolder->font().bold());
+  EXPECT_TRUE(f.form->Actions().actMarkGoodAsNormal->font().bold());
+  EXPECT_FALSE(f.form->Actions().actStartSearchOnly->font().bold());
 }
 
 TEST(MainForm, SkipThenHideLeavesOneEntryAndHidingRemovesTheRow) {
@@ -115,10 +117,10 @@ TEST(MainForm, SkipThenHideLeavesOneEntryAndHidingRemovesTheRow) {
   f.Add("a.sfv", "Failed");
   f.Add("b.sfv", "Waiting");
   f.form->Rows().SetSelected(0, true);
-  f.form->actMarkSelectedAsSkip->trigger();
+  f.form->Actions().actMarkSelectedAsSkip->trigger();
   EXPECT_EQ(f.Entries("skip"), "a.sfv=Failed;");
   f.form->List().SetStatus(0, "Verified OK");
-  f.form->actMarkSelectedAsHide->trigger();
+  f.form->Actions().actMarkSelectedAsHide->trigger();
   EXPECT_EQ(f.Entries("skip"), "");
   EXPECT_EQ(f.Entries("hide"), "a.sfv=Verified OK;");
   // Show Hidden unchecked: the hidden row leaves the list; checked, it comes back.
@@ -129,7 +131,7 @@ TEST(MainForm, SkipThenHideLeavesOneEntryAndHidingRemovesTheRow) {
   EXPECT_EQ(f.form->List().Status(0), "Verified OK");
   f.form->Rows().ClearSelection();
   f.form->Rows().SetSelected(0, true);
-  f.form->actMarkSelectedAsNormal->trigger();
+  f.form->Actions().actMarkSelectedAsNormal->trigger();
   EXPECT_EQ(f.Entries("hide"), "");
 }
 
@@ -142,7 +144,7 @@ TEST(MainForm, MarkGoodHideRemovesGoodRowsThatStillExist) {
   f.tree.Write("gone.sfv", "");
   std::remove(f.tree.File("gone.sfv").c_str());
   f.form->Rows().SetSelected(2, true);
-  f.form->actMarkGoodAsHide->trigger();
+  f.form->Actions().actMarkGoodAsHide->trigger();
   EXPECT_EQ(f.Rows(), std::vector<std::string>({"bad.sfv:N", "gone.sfv:N"}));
   EXPECT_EQ(f.form->Rows().SelectedCount(), 0);
   EXPECT_EQ(f.Entries("hide"), "ok.sfv=Verified OK;acc.sfv=Accepted;");
@@ -152,7 +154,7 @@ TEST(MainForm, DefaultMarkWithoutDefaultAsksAndDoesNothingOnNo) {
   TFormFixture f;
   f.Add("ok.sfv", "Verified OK");
   f.script->Press("No");
-  f.form->actMarkGoodSFVs->trigger();
+  f.form->Actions().actMarkGoodSFVs->trigger();
   ASSERT_EQ(f.script->Texts().size(), 1u);
   EXPECT_EQ(f.script->Texts()[0],
             "There is no default \"Mark Good\" action. Would you like to choose one now?");
@@ -164,7 +166,7 @@ TEST(MainForm, RemoveCompletedDropsMovedRows) {
   f.Add("a.sfv", "Verified OK");
   f.Add("b.sfv", "Waiting");
   f.form->List().SetMovedOrDeleted(0);
-  f.form->actRemoveDone->trigger();
+  f.form->Actions().actRemoveDone->trigger();
   EXPECT_EQ(f.Rows(), std::vector<std::string>({"b.sfv:N"}));
 }
 
@@ -176,12 +178,12 @@ TEST(MainForm, SpaceShowsTheDetailsOfTheCurrentRow) {
   QApplication::sendEvent(&f.form->Grid(), &space);
   EXPECT_EQ(f.form->FileDetailsTipText(), "   sub/a.rar   ");
   // Send To Notepad switches the details off and starts one editor per existing file.
-  f.form->actSendToNotepad->trigger();
+  f.form->Actions().actSendToNotepad->trigger();
   EXPECT_FALSE(f.form->DetailsShown());
   EXPECT_EQ(f.form->FileDetailsTipText(), "");
   ASSERT_EQ(f.started.size(), 1u);
   EXPECT_NE(f.started[0].find(f.Folder() + "a.sfv"), std::string::npos);
-  f.form->actExplore->trigger();
+  f.form->Actions().actExplore->trigger();
   ASSERT_EQ(f.started.size(), 2u);
   EXPECT_EQ(f.started[1].substr(f.started[1].size() - f.Folder().size()), f.Folder());
 }

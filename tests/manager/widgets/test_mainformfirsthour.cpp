@@ -9,6 +9,7 @@
 #include "manager/jobprogress.h"
 #include "manager/sfvlist.h"
 #include "manager/weblinks.h"
+#include "manager/widgets/manageractions.h"
 #include "manager/widgets/progressdisplay.h"
 #include "sfv/crc.h"
 #include "support/pacer.h"
@@ -60,7 +61,8 @@ struct TFirstHour {
   }
   void WaitForComplete() {
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return form->RunStateText() == "Complete" && form->actStart->isEnabled(); }, 10000));
+        [&] { return form->RunStateText() == "Complete" && form->Actions().actStart->isEnabled(); },
+        10000));
   }
 };
 
@@ -76,11 +78,11 @@ TEST(FirstHour, WithoutAServiceNothingIsAskedNorShown) {
   QTest::qWait(300);
   EXPECT_TRUE(f.script->Asked().empty());
   EXPECT_TRUE(server.Requests().empty());
-  EXPECT_FALSE(f.form->actHomepage->isVisible());
-  EXPECT_FALSE(f.form->actDonate->isVisible());
+  EXPECT_FALSE(f.form->Actions().actHomepage->isVisible());
+  EXPECT_FALSE(f.form->Actions().actDonate->isVisible());
 
   f.script->Press("OK");
-  f.form->actCheckForNewVersion->trigger();
+  f.form->Actions().actCheckForNewVersion->trigger();
   EXPECT_EQ(f.script->Texts(), std::vector<std::string>{kUpdatesByPackagesText});
   EXPECT_TRUE(server.Requests().empty());
   f.form->close();
@@ -144,7 +146,7 @@ TEST(FirstHour, ARunReportsItsFiguresAndAMissingSearchFolder) {
     if (seen.empty() || seen.back() != line) seen.push_back(line);
     EXPECT_TRUE(f.form->Progress().BarShown());
   });
-  f.form->actStartSearchAndCheck->trigger();
+  f.form->Actions().actStartSearchAndCheck->trigger();
   f.WaitForComplete();
   EXPECT_EQ(seen, (std::vector<std::string>{"1/2 of 18000", "2/2 of 18000"}));
   EXPECT_FALSE(f.form->Progress().BarShown());

@@ -8,6 +8,7 @@
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/sfvlist.h"
 #include "manager/widgets/mainform_helpers.h"
+#include "manager/widgets/manageractions.h"
 #include "sfv/crc.h"
 #include "support/pacer.h"
 
@@ -70,7 +71,7 @@ struct TOperationFixture {
     }
     tree.Write("sets/" + name + ".sfv", sfv);
   }
-  void Search() { form->actStartSearchOnly->trigger(); }
+  void Search() { form->Actions().actStartSearchOnly->trigger(); }
   void Select(const std::string& name) {
     form->Rows().ClearSelection();
     for (int row = 0; row < form->List().RowCount(); ++row)
@@ -95,7 +96,7 @@ TEST(MainFormOperations, ShowHiddenTickedDuringAVisualCheckChangesNoOtherRow) {
   f.form->show();
   f.Search();
   f.Select("hidden.sfv");
-  f.form->actMarkSelectedAsHide->trigger();
+  f.form->Actions().actMarkSelectedAsHide->trigger();
   ASSERT_EQ(f.Rows(), "m.sfv=Waiting:N;z.sfv=Waiting:N;");
   f.Select("m.sfv");
   bool ticked = false;
@@ -110,7 +111,7 @@ TEST(MainFormOperations, ShowHiddenTickedDuringAVisualCheckChangesNoOtherRow) {
     });
   });
   f.form->installEventFilter(&watch);
-  f.form->actVisualCheckSFV->trigger();
+  f.form->Actions().actVisualCheckSFV->trigger();
   ASSERT_TRUE(ticked);
   // However the tick was dealt with, the hidden set's row (if any) is as it was.
   const std::string rows = f.Rows();
@@ -135,7 +136,7 @@ TEST(MainFormOperations, ClosingDuringMarkingSavesEveryMark) {
   f.PumpEveryYield([&] {
     if (++yields == kSets / 3) f.form->close();
   });
-  f.form->actMarkSelectedAsSkip->trigger();
+  f.form->Actions().actMarkSelectedAsSkip->trigger();
   ASSERT_GE(yields, kSets / 3);
   pugi::xml_document saved;
   ASSERT_TRUE(saved.load_file(f.tree.File("c.xml").c_str()));
@@ -152,7 +153,7 @@ TEST(MainFormOperations, ClosingDuringACheckOfAMarkedSetKeepsItsStatus) {
   f.Search();
   f.form->List().SetStatus(0, "Verified OK");
   f.Select("big.sfv");
-  f.form->actMarkSelectedAsSkip->trigger();
+  f.form->Actions().actMarkSelectedAsSkip->trigger();
   bool closed = false;
   f.PumpEveryYield([&] {
     if (!closed && f.form->List().Status(0).starts_with("Running ")) {
@@ -161,7 +162,7 @@ TEST(MainFormOperations, ClosingDuringACheckOfAMarkedSetKeepsItsStatus) {
     }
   });
   f.Select("big.sfv");
-  f.form->actStartCheckSelected->trigger();
+  f.form->Actions().actStartCheckSelected->trigger();
   ASSERT_TRUE(closed);
   EXPECT_EQ(f.Rows(), "big.sfv=Verified OK:S;");
   const std::string saved = f.tree.Read("c.xml");
@@ -189,7 +190,7 @@ TEST(MainFormOperations, ClosingDuringAZipGivesUpTheArchive) {
       }
     });
     f.script->Folder(f.tree.Path() + "zips/");
-    f.form->actMoveToZips->trigger();
+    f.form->Actions().actMoveToZips->trigger();
     ASSERT_TRUE(closed) << phase;
     EXPECT_EQ(QDir(QString::fromStdString(f.tree.Path() + "zips/"))
                   .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden)
@@ -228,7 +229,7 @@ TEST(MainFormOperations, ACommandArrivingDuringAnOperationIsRefused) {
       sent = true;
       c.command(*f.form);
     });
-    f.form->actStartCheckSelected->trigger();
+    f.form->Actions().actStartCheckSelected->trigger();
     ASSERT_TRUE(sent) << c.name;
     EXPECT_EQ(f.Rows(), "a.sfv=Verified OK:N;b.sfv=Waiting:N;") << c.name;
     EXPECT_TRUE(f.form->findChildren<TfrmCheckSFV*>().isEmpty()) << c.name;
@@ -245,13 +246,13 @@ TEST(MainFormOperations, ARenamedSetIsFoundAsListed) {
   f.Search();
   f.Select("a.sfv");
   f.script->Input("b");
-  f.form->actRename->trigger();
+  f.form->Actions().actRename->trigger();
   ASSERT_EQ(f.Rows(), "b.sfv=Waiting:N;");
   EXPECT_TRUE(f.form->List().IsListed(f.Sets(), "b.sfv"));
   EXPECT_FALSE(f.form->List().IsListed(f.Sets(), "a.sfv"));
   f.ShowHidden().click();
   f.Select("b.sfv");
-  f.form->actMarkSelectedAsHide->trigger();
+  f.form->Actions().actMarkSelectedAsHide->trigger();
   EXPECT_EQ(f.Rows(), "b.sfv=Waiting:H;");
 }
 

@@ -5,6 +5,7 @@
 #include "config/udfxml.h"
 #include "manager/sfvlist.h"
 #include "manager/unattendedrun.h"
+#include "manager/widgets/manageractions.h"
 #include "sfv/crc.h"
 #include "sfv/crcsourcepool.h"
 
@@ -84,7 +85,7 @@ TEST(MainFormRecords, TheManagerShowsWhatAnUnattendedRunRecorded) {
   r.RunUnattended();
   r.Open();
   ASSERT_TRUE(r.form->Created());
-  r.form->actStartSearchOnly->trigger();
+  r.form->Actions().actStartSearchOnly->trigger();
   EXPECT_EQ(r.Rows(), "bad.sfv=Waiting:N;good.sfv=Verified OK:S;");
 }
 
@@ -124,21 +125,21 @@ TEST(MainFormRecords, RecheckCatchesASkippedSetThatRottedAndExportListsIt) {
   r.Open();
   ASSERT_TRUE(r.form->Created());
   r.form->show();
-  r.form->actStartSearchOnly->trigger();
+  r.form->Actions().actStartSearchOnly->trigger();
   // Start's drop-down offers it after the five modes.
   QMenu* start = nullptr;
   for (QToolButton* button : r.form->findChildren<QToolButton*>())
-    if (button->defaultAction() == r.form->actStart) start = button->menu();
+    if (button->defaultAction() == r.form->Actions().actStart) start = button->menu();
   ASSERT_NE(nullptr, start);
   ASSERT_EQ(6, start->actions().size());
-  EXPECT_EQ(r.form->actRecheckVerifiedBefore, start->actions()[5]);
+  EXPECT_EQ(r.form->Actions().actRecheckVerifiedBefore, start->actions()[5]);
   r.script->Input("365");
-  r.form->actRecheckVerifiedBefore->trigger();
+  r.form->Actions().actRecheckVerifiedBefore->trigger();
   EXPECT_EQ(r.Rows(), "bad.sfv=Failed:N;good.sfv=Failed:S;");
 
   const std::string exported = r.tree.File("list.json");
   r.script->Input(exported);
-  r.form->actExportList->trigger();
+  r.form->Actions().actExportList->trigger();
   std::istringstream lines(r.tree.Read("list.json"));
   std::vector<QJsonObject> records;
   for (std::string line; std::getline(lines, line);)

@@ -7,6 +7,7 @@
 #include "dataset/widgets/ntiergrid.h"
 #include "manager/sfvlist.h"
 #include "manager/widgets/mainform_helpers.h"
+#include "manager/widgets/manageractions.h"
 #include "sfv/crc.h"
 #include "support/pacer.h"
 
@@ -72,9 +73,9 @@ TEST(MainFormRuns, TheRunOnLoadEndsLikeAnyRun) {
   for (int i = 0; i < 200 && f.form->RunStateText() != "Complete"; ++i) QTest::qWait(10);
   QTest::qWait(50);
   EXPECT_EQ(f.Rows(), "good.sfv=Verified OK:S;");
-  EXPECT_TRUE(f.form->actVisualCheckSFV->isEnabled());
-  EXPECT_TRUE(f.form->actStart->isEnabled());
-  EXPECT_FALSE(f.form->actStop->isEnabled());
+  EXPECT_TRUE(f.form->Actions().actVisualCheckSFV->isEnabled());
+  EXPECT_TRUE(f.form->Actions().actStart->isEnabled());
+  EXPECT_FALSE(f.form->Actions().actStop->isEnabled());
 }
 
 TEST(MainFormRuns, SearchAndCheckAllVerifiesTheActiveFoldersAndMarksGoodSetsSkip) {
@@ -83,18 +84,18 @@ TEST(MainFormRuns, SearchAndCheckAllVerifiesTheActiveFoldersAndMarksGoodSetsSkip
   f.Set("sets/sub/", "bad", 2, true);
   f.Set("more/", "elsewhere");
   f.form->show();
-  f.form->actStartSearchAndCheck->trigger();
+  f.form->Actions().actStartSearchAndCheck->trigger();
   EXPECT_EQ(f.Rows(), "bad.sfv=Failed:N;good.sfv=Verified OK:S;");
   EXPECT_EQ(f.form->RunStateText(), "Complete");
   EXPECT_EQ(f.form->SummaryText(), "2 files, 0 Waiting, 1 Verified OK, 0 Accepted, 1 Failed");
-  EXPECT_TRUE(f.form->actStart->isEnabled());
-  EXPECT_FALSE(f.form->actStop->isEnabled());
+  EXPECT_TRUE(f.form->Actions().actStart->isEnabled());
+  EXPECT_FALSE(f.form->Actions().actStop->isEnabled());
   if (const char* shot = std::getenv("CHECKWELL_SCREENSHOT")) {
     for (const char* name : {"movie.cd1", "movie.cd2", "album"}) f.Set("sets/", name, 3);
     f.Set("sets/x/", "damaged", 4, true);
     f.tree.Write("sets/y/notes.sfv", "broken.rar 1234\r\n");
     f.form->List().RemoveMarkEntries(f.form->List().GetSkipList(), f.tree.Path() + "sets/good.sfv");
-    f.form->actStartSearchAndCheck->trigger();
+    f.form->Actions().actStartSearchAndCheck->trigger();
     TNTierGrid& grid = f.form->Grid();
     for (int column = 0; column < grid.ColCount(); ++column) {
       const std::string name = grid.Columns(column).Name;
@@ -111,13 +112,13 @@ TEST(MainFormRuns, SearchOnlyNeverMarksAndLaunchedPathsWinOverConfiguredOnes) {
   f.Set("launched/", "launched");
   f.form->show();
   f.form->SetLaunchedPaths({f.tree.Path() + "launched"});
-  f.form->actStartSearchOnly->trigger();
+  f.form->Actions().actStartSearchOnly->trigger();
   EXPECT_EQ(f.Rows(), "launched.sfv=Waiting:N;");
   f.form->LaunchedPathsToggle().click();  // up: the configured paths again
-  f.form->actStartSearchOnly->trigger();
+  f.form->Actions().actStartSearchOnly->trigger();
   EXPECT_EQ(f.Rows(), "configured.sfv=Waiting:N;");
   f.form->List().SetStatus(0, "Verified OK");
-  f.form->actStartSearchOnly->trigger();
+  f.form->Actions().actStartSearchOnly->trigger();
   EXPECT_EQ(f.form->Config().document_element().child("skip").first_child(), pugi::xml_node());
 }
 
@@ -125,10 +126,10 @@ TEST(MainFormRuns, WithoutActivePathsOrADefaultStartTheWindowOnlyAsks) {
   TRunFixture f;
   f.form->Config().document_element().child("paths").first_child().attribute("active") = "N";
   f.script->Press("&No").Press("&No");
-  f.form->actStartSearchAndCheck->trigger();
+  f.form->Actions().actStartSearchAndCheck->trigger();
   EXPECT_EQ(f.form->List().RowCount(), 0);
   EXPECT_EQ(f.form->RunStateText(), "Complete");
-  f.form->actStart->trigger();
+  f.form->Actions().actStart->trigger();
   EXPECT_EQ(f.script->Texts(),
             (std::vector<std::string>{
                 "There are no active paths. Would you like to set up paths now?",
@@ -141,12 +142,12 @@ TEST(MainFormRuns, StopDuringTheSearchKeepsTheRowsFoundAndChecksNone) {
   bool lockedMeanwhile = false;
   f.PumpEveryYield([&] {
     if (f.form->List().RowCount() == 0) return;
-    lockedMeanwhile = !f.form->actRemoveDone->isEnabled() &&
-                      !f.form->actStartCheckAll->isEnabled() &&
+    lockedMeanwhile = !f.form->Actions().actRemoveDone->isEnabled() &&
+                      !f.form->Actions().actStartCheckAll->isEnabled() &&
                       !f.form->findChild<QCheckBox*>("chkShowHidden")->isEnabled();
-    f.form->actStop->trigger();
+    f.form->Actions().actStop->trigger();
   });
-  f.form->actStartSearchAndCheck->trigger();
+  f.form->Actions().actStartSearchAndCheck->trigger();
   EXPECT_TRUE(lockedMeanwhile);
   EXPECT_GE(f.form->List().RowCount(), 1);
   EXPECT_LT(f.form->List().RowCount(), 4);
@@ -159,19 +160,19 @@ TEST(MainFormRuns, StopDuringTheSearchKeepsTheRowsFoundAndChecksNone) {
 TEST(MainFormRuns, CheckWaitingOnlyAfterAStoppedRunPicksUpTheAbortedAndWaitingRows) {
   TRunFixture f("markGoodAsSkipAuto=\"N\" defaultStartAction=\"2\"");
   for (const char* name : {"a", "b", "c"}) f.Set("sets/", name, 3);
-  f.form->actStartSearchOnly->trigger();
+  f.form->Actions().actStartSearchOnly->trigger();
   f.form->List().SetStatus(2, "Failed");
   bool stopped = false;
   f.PumpEveryYield([&] {
     if (!stopped && f.form->List().Status(1).starts_with("Running")) {
       stopped = true;
-      f.form->actStop->trigger();
+      f.form->Actions().actStop->trigger();
     }
   });
-  f.form->actStartCheckAll->trigger();
+  f.form->Actions().actStartCheckAll->trigger();
   EXPECT_EQ(f.Rows(), "a.sfv=Verified OK:N;b.sfv=Aborted:N;c.sfv=Failed:N;");
   f.form->List().SetStatus(0, "Waiting");
-  f.form->actStart->trigger();  // the default: Check Waiting Only
+  f.form->Actions().actStart->trigger();  // the default: Check Waiting Only
   EXPECT_EQ(f.Rows(), "a.sfv=Verified OK:N;b.sfv=Verified OK:N;c.sfv=Failed:N;");
 }
 
@@ -180,7 +181,7 @@ TEST(MainFormRuns, CheckWaitingOnlyAfterAStoppedRunPicksUpTheAbortedAndWaitingRo
 TEST(MainFormRuns, ClosingDuringARunSavesTheMarksTheRunEndsWith) {
   TRunFixture f;
   for (const char* name : {"a", "b", "c"}) f.Set("sets/", name, 3);
-  f.form->actStartSearchOnly->trigger();
+  f.form->Actions().actStartSearchOnly->trigger();
   f.form->show();
   bool closed = false;
   f.PumpEveryYield([&] {
@@ -189,7 +190,7 @@ TEST(MainFormRuns, ClosingDuringARunSavesTheMarksTheRunEndsWith) {
       f.form->close();
     }
   });
-  f.form->actStartCheckAll->trigger();
+  f.form->Actions().actStartCheckAll->trigger();
   EXPECT_EQ(f.Rows(), "a.sfv=Verified OK:S;b.sfv=Waiting:N;c.sfv=Waiting:N;");
   const std::string saved = f.tree.Read("c.xml");
   EXPECT_NE(saved.find("a.sfv\" status=\"Verified OK\""), std::string::npos) << saved;
@@ -200,15 +201,15 @@ TEST(MainFormRuns, VisualCheckOpensOneWindowPerSFVAndTheHandBackChecksTheRowAgai
   TRunFixture f("markGoodAsSkipAuto=\"N\"");
   f.Set("sets/", "set", 3);
   f.form->show();
-  f.form->actStartSearchOnly->trigger();
-  f.form->actVisualCheckSFV->trigger();
+  f.form->Actions().actStartSearchOnly->trigger();
+  f.form->Actions().actVisualCheckSFV->trigger();
   ASSERT_EQ(f.CheckWindows().size(), 1);
   TfrmCheckSFV* window = f.CheckWindows()[0];
   EXPECT_EQ(window->SFVPath(), f.tree.Path() + "sets/set.sfv");
   EXPECT_EQ(f.Rows(), "set.sfv=Verified OK:N;");
   // Again: the open window comes forward, nothing is verified.
   f.form->List().SetStatus(0, "Waiting");
-  f.form->actVisualCheckSFV->trigger();
+  f.form->Actions().actVisualCheckSFV->trigger();
   EXPECT_EQ(f.CheckWindows().size(), 1);
   EXPECT_EQ(f.Rows(), "set.sfv=Waiting:N;");
 

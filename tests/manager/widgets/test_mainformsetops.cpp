@@ -5,6 +5,7 @@
 #include "common/temp_tree.h"
 #include "dataset/ntierdataset.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/manageractions.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST(MainFormSetOps, MoveToZipsAndToSubFolders) {
   script->Folder(tree.Path() + "zips/");
   form.Rows().ClearSelection();
   form.Rows().SetSelected(one, true);
-  form.actMoveToZips->trigger();
+  form.Actions().actMoveToZips->trigger();
   const std::string archive = tree.Path() + "zips/one.zip";
   EXPECT_EQ(std::system(("unzip -tq '" + archive + "' >/dev/null").c_str()), 0);
   EXPECT_FALSE(tree.Exists("in/one/a.rar"));
@@ -54,7 +55,7 @@ TEST(MainFormSetOps, MoveToZipsAndToSubFolders) {
   script->Folder(tree.Path() + "out/").Press("&Yes");
   form.Rows().ClearSelection();
   form.Rows().SetSelected(form.List().FindRowByKey(form.List().Key(two)), true);
-  form.actMoveToSubFolders->trigger();
+  form.Actions().actMoveToSubFolders->trigger();
   EXPECT_TRUE(tree.Exists("out/two/two.sfv"));
   EXPECT_TRUE(tree.Exists("out/two/c.rar"));
   EXPECT_FALSE(tree.Exists("in/two"));
@@ -89,7 +90,7 @@ TEST(MainFormSetOps, EmptiedFoldersAreRemovedUpToALaunchedFolderOnly) {
   script->Folder(tree.Path() + "out/");
   form.Rows().ClearSelection();
   form.Rows().SetSelected(row, true);
-  form.actMoveToFolder->trigger();
+  form.Actions().actMoveToFolder->trigger();
   EXPECT_TRUE(tree.Exists("out/x.rar"));
   EXPECT_FALSE(tree.Exists("stick/launched/a"));
   EXPECT_TRUE(tree.Exists("stick/launched"));

@@ -1,6 +1,7 @@
 #include "manager/widgets/mainform.h"
 
 #include "config/udfxml.h"
+#include "manager/widgets/manageractions.h"
 #include "support/pacer.h"
 
 #include "common/environment.h"
@@ -58,7 +59,7 @@ struct TStartup {
     if (site) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return !site->server.Requests().empty(); }, 5000));
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->actStart->isEnabled(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Actions().actStart->isEnabled(); }, 5000));
     QTest::qWait(50);
   }
   pugi::xml_document Saved() const {
@@ -183,13 +184,14 @@ TEST(MainFormStartup, MenuCheckAnswersEachReply) {
     int frames = 0, framesBusy = 0;
     QObject::connect(&s.form->Pacer(), &TFramePacer::FrameDue, s.form.get(), [&] {
       ++frames;
-      if (!s.form->actStart->isEnabled() && !s.form->actCheckForNewVersion->isEnabled() &&
+      if (!s.form->Actions().actStart->isEnabled() &&
+          !s.form->Actions().actCheckForNewVersion->isEnabled() &&
           QApplication::overrideCursor() != nullptr &&
           QApplication::overrideCursor()->shape() == Qt::WaitCursor)
         ++framesBusy;
     });
     s.script->Press(c.press);
-    s.form->actCheckForNewVersion->trigger();
+    s.form->Actions().actCheckForNewVersion->trigger();
     ASSERT_EQ(s.script->Texts().size(), 1u);
     EXPECT_NE(s.script->Texts()[0].find(c.shown), std::string::npos) << s.script->Texts()[0];
     std::vector<std::string> expected;
@@ -197,7 +199,7 @@ TEST(MainFormStartup, MenuCheckAnswersEachReply) {
     EXPECT_EQ(s.opened, expected);
     EXPECT_GT(framesBusy, 3);
     EXPECT_GE(framesBusy, frames - 1);
-    EXPECT_TRUE(s.form->actCheckForNewVersion->isEnabled());
+    EXPECT_TRUE(s.form->Actions().actCheckForNewVersion->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     if (c.reply == newer) {
       const TMessageBoxParams& asked = s.script->Asked()[0].params;
@@ -211,8 +213,9 @@ TEST(MainFormStartup, HelpAndWebLinksOpenTheirPages) {
   const TScopedEnvironment site("CHECKWELL_SITE_URL", "https://site.test");
   TStartup s;
   s.Create(kNoCheck);
-  for (QAction* action : {s.form->actHomepage, s.form->actDownload, s.form->actHistory,
-                          s.form->actFeedback, s.form->actHelp})
+  for (QAction* action :
+       {s.form->Actions().actHomepage, s.form->Actions().actDownload, s.form->Actions().actHistory,
+        s.form->Actions().actFeedback, s.form->Actions().actHelp})
     action->trigger();
   s.form->findChild<QToolButton*>("imgProduct")->click();
   QCoreApplication::postEvent(s.form.get(), new QEvent(WM_OPENHOMEPAGE));

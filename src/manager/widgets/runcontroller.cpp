@@ -1,4 +1,4 @@
-#include "manager/widgets/mainform.h"
+#include "manager/widgets/runcontroller.h"
 
 #include "checkwindow/widgets/checksfvwindow.h"
 #include "config/options.h"
@@ -8,6 +8,7 @@
 #include "manager/jobprogress.h"
 #include "manager/pathsearch.h"
 #include "manager/sfvlist.h"
+#include "manager/widgets/mainform.h"
 #include "manager/widgets/progressdisplay.h"
 #include "sfv/crcsourcepool.h"
 #include "sfv/sfvfiles.h"
@@ -21,105 +22,85 @@
 #include "support/strings.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QToolButton>
-
-// Check runs: the search and the verification passes, Visual Check and the
-// recheck of an SFV a check window hands back.
 
 // The window as the check pass sees it: yields go through the window's pacer; the
 // running row is made current, and changed rows are shown, at the next frame.
-class TMainForm::TRunHost final : public TCheckRunHost {
+class TRunController::TRunHost final : public TCheckRunHost {
  public:
-  explicit TRunHost(TMainForm& form) : form_(form) {}
-  void Yield() override { form_.pacer_->Yield(); }
-  bool AbortRequested() const override { return form_.AbortRequested(); }
-  bool Closing() const override { return form_.closing_; }
+  explicit TRunHost(TRunController& runs) : runs_(runs) {}
+  void Yield() override { runs_.pacer_->Yield(); }
+  bool AbortRequested() const override { return runs_.AbortRequested(); }
+  bool Closing() const override { return runs_.form_.Closing(); }
   void ShowRunningRow(int row) override {
-    form_.runningKey_ = form_.list_->Key(row);
-    form_.runningRowShown_ = false;
-    form_.progress_->Job().BeginSet(++sets_);
+    runs_.runningKey_ = runs_.list_->Key(row);
+    runs_.runningRowShown_ = false;
+    runs_.progress_->Job().BeginSet(++sets_);
   }
   // Every frame repaints the list (ShowFrame); a repaint per status change would
   // cost more than many small files take to verify.
   void RowChanged(int) override {}
 
  private:
-  TMainForm& form_;
+  TRunController& runs_;
   int sets_ = 0;
 };
 
 // --- The run frame -------------------------------------------------------------
 
-void TMainForm::actStartExecute() {
-  const std::optional<TRunMode> mode = RunModeFromNumber(ReadOption(*config_, kDefaultStartAction));
-  if (!mode) {
-    if (AskQuestion("There is no default \"Start\" action. Would you like to choose one now?") ==
-        mrYes)
-      actOptionsExecute();
-    return;
-  }
-  RunFrame(*mode);
-}
+TRunController::TRunController(TMainForm& form)
+    : QObject(&form),
+      form_(form),
+      config_(&form.Config()),
+      ds_(&form.Rows()),
+      grd_(&form.Grid()),
+      list_(&form.List()),
+      pacer_(&form.Pacer()),
+      gate_(&form.Operations()),
+      progress_(&form.Progress()) {}
 
-void TMainForm::actStartSearchOnlyExecute() {
-  RunFrame(TRunMode::SearchOnly);
-}
-
-void TMainForm::actStartSearchAndCheckExecute() {
-  RunFrame(TRunMode::SearchAndCheckAll);
-}
-
-void TMainForm::actStartCheckWaitingExecute() {
-  RunFrame(TRunMode::CheckWaitingOnly);
-}
-
-void TMainForm::actStartCheckAllExecute() {
-  RunFrame(TRunMode::CheckAll);
-}
-
-void TMainForm::actStartCheckSelectedExecute() {
-  RunFrame(TRunMode::CheckSelectedOnly);
-}
-
-bool TMainForm::AbortRequested() const {
+bool TRunController::AbortRequested() const {
   return gate_->Cancel().Cancelled();
 }
 
-void TMainForm::RunFrame(TRunMode mode) {
-  if (gate_->Running() || closing_) return;
+void TRunController::Run(TRunMode mode, std::optional<TDateTime> recheckBefore) {
+  if (gate_->Running() || form_.Closing()) return;
   if (mode == TRunMode::CheckSelectedOnly) grd_->EnsureSelection();
   // The automatic marks after the run belong to it: nothing starts in between.
   const TLongOperation operation(*gate_);
   const QMetaObject::Connection frames =
-      connect(pacer_, &TFramePacer::FrameDue, this, &TMainForm::ShowRunFrame);
+      connect(pacer_, &TFramePacer::FrameDue, this, &TRunController::ShowRunFrame);
   {
     running_ = true;
-    UpdateInputs();
+    recheckBefore_ = recheckBefore;
+    emit StoppableChanged();
     const auto restore = qScopeGuard([&] {
       disconnect(frames);
       running_ = false;
+      recheckBefore_.reset();
       runningKey_.reset();
-      UpdateInputs();
+      emit StoppableChanged();
     });
     GuardedCommand("", [&] { ExecuteRun(mode); });
   }
   pacer_->Flush();
-  if (mode != TRunMode::SearchOnly) MarkGoodAfterRun();
+  if (mode != TRunMode::SearchOnly) form_.MarkGoodAfterRun();
 }
 
-void TMainForm::MarkGoodAfterRun() {
-  if (ReadOption(*config_, kMarkGoodAsSkipAuto)) MarkGood(kMarkSkip);
+void TRunController::RunStoppable(const std::function<void()>& command) {
+  if (gate_->Running() || form_.Closing()) return;
+  // Set before the operation starts, so the inputs it turns off leave Stop on.
+  running_ = true;
+  const auto stopOff = qScopeGuard([this] { running_ = false; });
+  form_.RunOperation(command);
 }
 
-int TMainForm::RunningRow() const {
+int TRunController::RunningRow() const {
   return runningKey_ ? list_->FindRowByKey(*runningKey_) : -1;
 }
 
-void TMainForm::ShowRunFrame() {
+void TRunController::ShowRunFrame() {
   if (appendingRows_) {
     // The rows found since the last frame reach the grid as one change.
     ds_->EndUpdate();
@@ -132,23 +113,23 @@ void TMainForm::ShowRunFrame() {
   }
 }
 
-void TMainForm::ExecuteRun(TRunMode mode) {
+void TRunController::ExecuteRun(TRunMode mode) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto end = qScopeGuard([this] {
     FinishRunProgress();
     grd_->InvalidateData();
-    SetRunStateText(QStringLiteral("Complete"));
-    UpdateSummary();
+    form_.SetRunStateText(QStringLiteral("Complete"));
+    form_.UpdateSummary();
     QApplication::restoreOverrideCursor();
   });
   if (mode == TRunMode::SearchOnly || mode == TRunMode::SearchAndCheckAll) {
-    SetRunStateText(QStringLiteral("Running..."));
+    form_.SetRunStateText(QStringLiteral("Running..."));
     SearchPaths();
   }
   if (mode != TRunMode::SearchOnly) CheckRows(mode);
 }
 
-void TMainForm::FinishRunProgress() {
+void TRunController::FinishRunProgress() {
   TJobProgress& job = progress_->Job();
   if (!job.Running()) return;
   const std::string summary = job.Summary(job.Searching() ? "Found" : "Checked");
@@ -156,14 +137,14 @@ void TMainForm::FinishRunProgress() {
   progress_->Refresh();
 }
 
-void TMainForm::actStopExecute() {
-  SetRunStateText(QStringLiteral("Aborted"));
+void TRunController::Stop() {
+  form_.SetRunStateText(QStringLiteral("Aborted"));
   gate_->Cancel().Cancel();
 }
 
 // --- The search ----------------------------------------------------------------
 
-void TMainForm::SearchPaths() {
+void TRunController::SearchPaths() {
   ds_->Clear();
   grd_->InvalidateData();
   pacer_->RequestFrame();
@@ -171,17 +152,17 @@ void TMainForm::SearchPaths() {
 
   // Copied: the configuration may change while the walk yields.
   std::vector<std::string> folders;
-  if (UseLaunchedPaths()) {
-    folders = launchedPaths_;
+  if (form_.UseLaunchedPaths()) {
+    folders = form_.LaunchPaths();
   } else if (HasActivePath(*config_)) {
     folders = ActiveConfiguredPaths(*config_);
   } else if (AskQuestion("There are no active paths. Would you like to set up paths now?") ==
              mrYes) {
-    actPathsExecute();
+    form_.actPathsExecute();
   }
 
-  TPathSearch search(*list_, TSearchFilter(FilterText().toStdString()), ShowHiddenChecked(),
-                     [this] {
+  TPathSearch search(*list_, TSearchFilter(form_.FilterText().toStdString()),
+                     form_.ShowHiddenChecked(), [this] {
                        pacer_->Yield();
                        return AbortRequested();
                      });
@@ -201,13 +182,13 @@ void TMainForm::SearchPaths() {
     progress_->Job().AddNote("Could not search " + folder);
   list_->Resort();
   grd_->InvalidateData();
-  UpdateSummary();
+  form_.UpdateSummary();
   pacer_->Flush();
 }
 
 // --- The check pass --------------------------------------------------------------
 
-void TMainForm::CheckRows(TRunMode mode) {
+void TRunController::CheckRows(TRunMode mode) {
   if (ds_->RowCount() == 0) {
     grd_->viewport()->update();
     return;
@@ -227,14 +208,8 @@ void TMainForm::CheckRows(TRunMode mode) {
 
 // --- Visual Check ----------------------------------------------------------------
 
-void TMainForm::actVisualCheckSFVExecute() {
-  if (grd_->ActionRowCount() == 0) return;
-  if (showDetails_) {
-    showDetails_ = false;
-    ShowFileDetails();
-  }
-  grd_->EnsureSelection();
-  RunOperation([this] {
+void TRunController::VisualCheckSelected() {
+  form_.RunOperation([this] {
     {
       const auto end = qScopeGuard([this] { runningKey_.reset(); });
       // By key: each verification yields, and the rows may not stay where they were.
@@ -243,11 +218,11 @@ void TMainForm::actVisualCheckSFVExecute() {
         if (ds_->IsSelected(row) && !list_->MovedOrDeleted(row)) keys.push_back(list_->Key(row));
       for (const std::int32_t key : keys) VisualCheckRow(key);
     }
-    MarkGoodAfterRun();
+    form_.MarkGoodAfterRun();
   });
 }
 
-void TMainForm::VisualCheckRow(std::int32_t key) {
+void TRunController::VisualCheckRow(std::int32_t key) {
   int row = list_->FindRowByKey(key);
   if (row < 0) return;
   const std::string file = list_->FullPath(row);
@@ -255,7 +230,7 @@ void TMainForm::VisualCheckRow(std::int32_t key) {
     ShowWarning(file + " was not found.");
     return;
   }
-  for (TfrmCheckSFV* open : findChildren<TfrmCheckSFV*>(Qt::FindDirectChildrenOnly)) {
+  for (TfrmCheckSFV* open : form_.findChildren<TfrmCheckSFV*>(Qt::FindDirectChildrenOnly)) {
     // Exact: x.sfv and X.SFV are two sets with windows of their own.
     if (open->isVisible() && !open->Closing() && open->SFVPath() == file) {
       open->showNormal();
@@ -270,7 +245,7 @@ void TMainForm::VisualCheckRow(std::int32_t key) {
     return;
   }
   // A window of its own on screen, put away with the manager at the latest.
-  const QPointer<TfrmCheckSFV> window = new TfrmCheckSFV(this, this);
+  const QPointer<TfrmCheckSFV> window = new TfrmCheckSFV(&form_, &form_);
   grd_->SetCurrentDataRow(row);
   runningKey_ = key;
   const std::string folder = IncludeTrailingPathDelimiter(list_->Path(row));
@@ -290,17 +265,17 @@ void TMainForm::VisualCheckRow(std::int32_t key) {
   if (row < 0) return;
   WriteVerifyResult(*list_, row, result, details, mine);
   grd_->InvalidateRow(row);
-  UpdateSummary();
+  form_.UpdateSummary();
 }
 
 // --- Recheck hand-back -----------------------------------------------------------
 
-void TMainForm::RecheckSFV(const std::string& sfvPath) {
+void TRunController::RecheckSFV(const std::string& sfvPath) {
   // A command is working on the rows: the hand-back comes again once it has ended.
   if (gate_->Running()) {
     gate_->WhenIdle([this, sfvPath] {
-      SetRecheckPath(sfvPath);
-      QCoreApplication::postEvent(this, new QEvent(WM_RECHECKSFV));
+      form_.SetRecheckPath(sfvPath);
+      QCoreApplication::postEvent(&form_, new QEvent(WM_RECHECKSFV));
     });
     return;
   }
@@ -316,9 +291,9 @@ void TMainForm::RecheckSFV(const std::string& sfvPath) {
     if (found < 0 || !list_->ReadRowDetailsIfReadable(found)) return;
     grd_->InvalidateData();
     grd_->SetCurrentDataRow(found);
-    actVisualCheckSFVExecute();
+    form_.actVisualCheckSFVExecute();
   });
   list_->Resort();
   grd_->InvalidateData();
-  UpdateSummary();
+  form_.UpdateSummary();
 }
