@@ -56,7 +56,7 @@ std::string FormatDuration(std::chrono::seconds duration) {
 
 TJobProgress::TJobProgress(TNow now) : now_(std::move(now)) {}
 
-void TJobProgress::Start(std::string verb, int sets, std::uint64_t totalBytes) {
+void TJobProgress::Start(std::string verb, int sets, std::optional<std::uint64_t> totalBytes) {
   verb_ = std::move(verb);
   // The notes of the search a check follows stay with the run.
   if (!searching_) notes_.clear();
@@ -64,7 +64,7 @@ void TJobProgress::Start(std::string verb, int sets, std::uint64_t totalBytes) {
   searching_ = false;
   sets_ = sets;
   set_ = 0;
-  total_ = totalBytes;
+  total_ = totalBytes.value_or(kTotalUnknown);
   setBase_ = 0;
   inSet_ = 0;
   read_ = 0;
@@ -106,16 +106,19 @@ std::chrono::seconds TJobProgress::Elapsed() const {
 TJobProgress::TFigures TJobProgress::Figures() const {
   TFigures figures;
   figures.Done = setBase_ + inSet_ + read_.load(std::memory_order_relaxed);
-  // Bytes read ahead, or files that grew, never take the bar past its end.
-  figures.Total = std::max(total_, figures.Done);
+  const std::uint64_t total = total_.load(std::memory_order_relaxed);
+  // Bytes read ahead, or files that grew, never take the bar past its end. A total
+  // not counted yet stays 0: no end is known.
+  figures.Total = total == kTotalUnknown ? 0 : std::max(total, figures.Done);
   figures.Set = set_;
   figures.Sets = sets_;
   figures.Found = found_;
   const double seconds = std::chrono::duration<double>(now_() - start_).count();
   if (seconds >= static_cast<double>(kSettling.count()) && figures.Done > 0) {
     figures.BytesPerSecond = static_cast<double>(figures.Done) / seconds;
-    figures.Left = std::chrono::seconds(static_cast<long long>(
-        std::ceil(static_cast<double>(figures.Total - figures.Done) / figures.BytesPerSecond)));
+    if (figures.Total > 0)
+      figures.Left = std::chrono::seconds(static_cast<long long>(
+          std::ceil(static_cast<double>(figures.Total - figures.Done) / figures.BytesPerSecond)));
   }
   return figures;
 }
@@ -123,7 +126,9 @@ TJobProgress::TFigures TJobProgress::Figures() const {
 std::string TJobProgress::Text() const {
   const TFigures figures = Figures();
   if (searching_) return verb_ + ": " + Plural(figures.Found, "SFV file", "SFV files") + " found";
-  std::string text = FormatBytes(figures.Done) + " of " + FormatBytes(figures.Total);
+  std::string text = FormatBytes(figures.Done);
+  if (total_.load(std::memory_order_relaxed) != kTotalUnknown)
+    text += " of " + FormatBytes(figures.Total);
   if (figures.Sets > 0)
     text += kSeparator + std::string("set ") + std::to_string(std::max(1, figures.Set)) + " of " +
             std::to_string(figures.Sets);
@@ -165,15 +170,26 @@ std::uint64_t SetBytes(const std::string& fileDetails, bool withIgnored) {
   return bytes;
 }
 
-TRunTotals CheckRunTotals(const TSFVList& list, TRunMode mode, const std::function<void()>& yield) {
-  TRunTotals totals;
-  for (int row = 0; row < list.RowCount(); ++row) {
-    if (!IsRowPicked(mode, list, row)) continue;
-    ++totals.Sets;
-    totals.Bytes += SetBytes(list.FileDetails(row), false);
-    if (yield) yield();
-  }
-  return totals;
+TRunTotals::TRunTotals(const TSFVList& list, TRunMode mode) {
+  for (int row = 0; row < list.RowCount(); ++row)
+    if (IsRowPicked(mode, list, row)) details_.push_back(list.FileDetails(row));
+}
+
+TRunTotals::~TRunTotals() = default;
+
+void TRunTotals::CountBytesInto(TJobProgress& job) {
+  counter_ = std::jthread([this, &job](const std::stop_token& stop) {
+    std::uint64_t bytes = 0;
+    for (const std::string& details : details_) {
+      if (stop.stop_requested()) return;
+      bytes += SetBytes(details, false);
+    }
+    job.SetTotalBytes(bytes);
+  });
+}
+
+void TRunTotals::Wait() {
+  if (counter_.joinable()) counter_.join();
 }
 
 namespace {

@@ -297,6 +297,10 @@ void TNTierGrid::InvalidateData() {
   header_->viewport()->update();
 }
 
+void TNTierGrid::InvalidateCells() {
+  viewport()->update();
+}
+
 void TNTierGrid::InvalidateRow(int dataRow) {
   model_->RowsChanged(dataRow, dataRow);
 }

@@ -213,8 +213,9 @@ void TMainForm::CheckRows(TRunMode mode) {
     return;
   }
   TRunHost host(*this);
-  const TRunTotals totals = CheckRunTotals(*list_, mode, [this] { pacer_->Yield(); });
-  progress_->Job().Start("Checking", totals.Sets, totals.Bytes);
+  TRunTotals totals(*list_, mode);
+  progress_->Job().Start("Checking", totals.Sets(), std::nullopt);
+  totals.CountBytesInto(progress_->Job());
   // The hashing threads start once for the run, not once per SFV.
   TCRCSourcePool sources(0, &progress_->Job().BytesRead());
   TCheckRun run(*list_, host, &sources);
