@@ -3,8 +3,13 @@
 #include "manager/checkrun.h"
 #include "manager/sfvlist.h"
 #include "sfv/sfventries.h"
+#include "sfv/sfvfiles.h"
+#include "sfv/sfvformat.h"
+#include "support/paths.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,6 +20,8 @@
 namespace {
 
 constexpr const char* kSeparator = " \u00b7 ";
+// The niceness of the thread that counts a run's bytes.
+constexpr int kCounterNice = 10;
 // Speeds and times left are guesses until the job has run this long.
 constexpr std::chrono::seconds kSettling{1};
 
@@ -153,6 +160,34 @@ std::string TJobProgress::Outcome() const {
   return notes_.empty() ? outcome_ : outcome_ + kSeparator + notes_;
 }
 
+namespace {
+
+std::uint64_t RegularFileBytes(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    return static_cast<std::uint64_t>(info.st_size);
+  return 0;
+}
+
+// SetBytes(fileDetails, false) of the text the SFV would parse to.
+std::uint64_t SFVBytes(const std::string& sfvPath, const TExtensionRules& rules) {
+  std::string text, problem;
+  if (!LoadSFVText(sfvPath, text, problem)) return 0;
+  std::uint64_t bytes = 0;
+  bool mine = false;
+  try {
+    ReadSFV(text, ExtractFilePath(sfvPath), rules, mine, [&bytes](const TSFVLine& line) {
+      if (line.Readable && line.ActionText.empty())
+        bytes += RegularFileBytes(std::string(line.Name));
+    });
+  } catch (const std::exception&) {
+    return 0;  // weighs nothing, as a row whose text is no XML; its check says why
+  }
+  return bytes;
+}
+
+}  // namespace
+
 std::uint64_t SetBytes(const std::string& fileDetails, bool withIgnored) {
   std::vector<TSFVEntry> entries;
   try {
@@ -163,26 +198,31 @@ std::uint64_t SetBytes(const std::string& fileDetails, bool withIgnored) {
   std::uint64_t bytes = 0;
   for (const TSFVEntry& entry : entries) {
     if (!entry.Readable || (!withIgnored && entry.Action != TEntryAction::None)) continue;
-    struct stat info {};
-    if (::stat(entry.Name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-      bytes += static_cast<std::uint64_t>(info.st_size);
+    bytes += RegularFileBytes(entry.Name);
   }
   return bytes;
 }
 
-TRunTotals::TRunTotals(const TSFVList& list, TRunMode mode) {
-  for (int row = 0; row < list.RowCount(); ++row)
-    if (IsRowPicked(mode, list, row)) details_.push_back(list.FileDetails(row));
+TRunTotals::TRunTotals(const TSFVList& list, TRunMode mode) : rules_(list.Config()) {
+  for (int row = 0; row < list.RowCount(); ++row) {
+    if (!IsRowPicked(mode, list, row)) continue;
+    TSet set{list.FileDetails(row), {}};
+    if (set.FileDetails.empty()) set.SFVPath = list.FullPath(row);
+    sets_.push_back(std::move(set));
+  }
 }
 
 TRunTotals::~TRunTotals() = default;
 
 void TRunTotals::CountBytesInto(TJobProgress& job) {
   counter_ = std::jthread([this, &job](const std::stop_token& stop) {
+    // A figure for the display: it never takes a core from the hashing threads.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kCounterNice);
     std::uint64_t bytes = 0;
-    for (const std::string& details : details_) {
+    for (const TSet& set : sets_) {
       if (stop.stop_requested()) return;
-      bytes += SetBytes(details, false);
+      bytes +=
+          set.SFVPath.empty() ? SetBytes(set.FileDetails, false) : SFVBytes(set.SFVPath, rules_);
     }
     job.SetTotalBytes(bytes);
   });

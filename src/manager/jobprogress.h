@@ -2,6 +2,7 @@
 
 #include "fileops/fileprogress.h"
 #include "manager/runmode.h"
+#include "sfv/extensionrules.h"
 
 #include <atomic>
 #include <chrono>
@@ -109,7 +110,7 @@ class TRunTotals {
   TRunTotals(const TRunTotals&) = delete;
   TRunTotals& operator=(const TRunTotals&) = delete;
 
-  int Sets() const { return static_cast<int>(details_.size()); }
+  int Sets() const { return static_cast<int>(sets_.size()); }
   // Counts the bytes of the picked sets into job (started with Sets() sets); the
   // job gets its total when the count is done.
   void CountBytesInto(TJobProgress& job);
@@ -117,8 +118,13 @@ class TRunTotals {
   void Wait();
 
  private:
-  // The picked rows' fileDetails texts, copied: the rows change while the count runs.
-  std::vector<std::string> details_;
+  // A picked row as the count needs it, copied: the rows change while it runs.
+  struct TSet {
+    std::string FileDetails;
+    std::string SFVPath;  // read when the row holds no fileDetails text yet
+  };
+  std::vector<TSet> sets_;
+  TExtensionRules rules_;
   std::jthread counter_;
 };
 

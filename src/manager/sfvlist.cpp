@@ -10,6 +10,7 @@
 #include "support/strings.h"
 
 #include <chrono>
+#include <exception>
 
 namespace {
 
@@ -244,6 +245,18 @@ bool TSFVList::ReadRowDetailsIfReadable(int row) {
   const std::string folder = Folder(row);
   std::string text, problem;
   return LoadSFVText(folder + Filename(row), text, problem) && ParseRowDetails(row, folder, text);
+}
+
+void TSFVList::ReadMissingDetails() {
+  for (int row = 0; row < RowCount(); ++row) {
+    if (MovedOrDeleted(row) || !rows_.Fields(details_, row).Text().empty()) continue;
+    try {
+      ReadRowDetailsIfReadable(row);
+    } catch (const std::exception&) {
+      // Out of memory for this SFV: its row stays as the search left it, and its
+      // next check says why.
+    }
+  }
 }
 
 std::string TSFVList::Folder(int row) const {

@@ -118,12 +118,16 @@ TEST(JobProgress, RunTotalsCountThePickedSetsInTheBackground) {
   add("a.rar", 100, kMarkNormal, kStatusWaiting);
   add("b.rar", 20, kMarkNormal, kStatusFailed);
   add("c.rar", 3, kMarkSkip, kStatusVerifiedOK);
+  // A row the search left to the check: its SFV is read for the count.
+  tree.Write("d.rar", std::string(7, 'd'));
+  tree.Write("d.sfv", "d.rar 00000000\r\ngone.rar 00000000\r\n");
+  list.AppendRow(kStatusWaiting, "d.sfv", tree.Path(), false, kMarkNormal);
   const struct {
     TRunMode mode;
     int sets;
     std::uint64_t bytes;
-  } cases[] = {{TRunMode::CheckAll, 2, 120},
-               {TRunMode::CheckWaitingOnly, 1, 100},
+  } cases[] = {{TRunMode::CheckAll, 3, 127},
+               {TRunMode::CheckWaitingOnly, 2, 107},
                {TRunMode::SearchOnly, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));

@@ -320,7 +320,7 @@ class TMainForm : public QMainWindow, public TCheckWindowOwner {
   // and runs "Search and Check All" once the window is free (mainformdrop.cpp).
   void SearchAndCheckFolders(const std::vector<std::string>& folders);
   // The search phase of a run; EAbort when stopped.
-  void SearchPaths();
+  void SearchPaths(TRunMode mode);
   // The verification pass of a run.
   void CheckRows(TRunMode mode);
   // "Stop" or a close asked the running operation to stop.

@@ -135,6 +135,8 @@ void TMainForm::ShowRunFrame() {
 void TMainForm::ExecuteRun(TRunMode mode) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto end = qScopeGuard([this] {
+    // The rows whose SFV the search left to a check that a stop kept from them.
+    list_->ReadMissingDetails();
     FinishRunProgress();
     grd_->InvalidateData();
     SetRunStateText(QStringLiteral("Complete"));
@@ -143,7 +145,7 @@ void TMainForm::ExecuteRun(TRunMode mode) {
   });
   if (mode == TRunMode::SearchOnly || mode == TRunMode::SearchAndCheckAll) {
     SetRunStateText(QStringLiteral("Running..."));
-    SearchPaths();
+    SearchPaths(mode);
   }
   if (mode != TRunMode::SearchOnly) CheckRows(mode);
 }
@@ -163,7 +165,7 @@ void TMainForm::actStopExecute() {
 
 // --- The search ----------------------------------------------------------------
 
-void TMainForm::SearchPaths() {
+void TMainForm::SearchPaths(TRunMode mode) {
   ds_->Clear();
   grd_->InvalidateData();
   pacer_->RequestFrame();
@@ -185,6 +187,8 @@ void TMainForm::SearchPaths() {
                        pacer_->Yield();
                        return AbortRequested();
                      });
+  if (mode == TRunMode::SearchAndCheckAll)
+    search.SetReadDetails(TPathSearch::TReadDetails::MarkedRowsOnly);
   {
     ds_->BeginUpdate();
     appendingRows_ = true;
