@@ -216,7 +216,10 @@ bool TSFVList::IsListed(const std::string& path, const std::string& filename) co
 int TSFVList::AddRow(std::string_view status, const std::string& filename, const std::string& path,
                      bool movedOrDeleted, char mark) {
   const int row = AppendRow(status, filename, path, movedOrDeleted, mark);
-  ReadRowDetails(row);
+  // From the names at hand: reading them back out of the row costs a search
+  // adding tens of thousands of rows a tenth of its parse time.
+  const std::string folder = IncludeTrailingPathDelimiter(path);
+  ParseRowDetails(row, folder, ReadTextFile(folder + filename));
   return row;
 }
 
