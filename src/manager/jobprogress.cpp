@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -169,17 +170,24 @@ std::uint64_t RegularFileBytes(const std::string& path) {
   return 0;
 }
 
+// Ends a count inside a long SFV: the run that stopped it waits for it.
+struct TCountStopped {};
+
 // SetBytes(fileDetails, false) of the text the SFV would parse to.
-std::uint64_t SFVBytes(const std::string& sfvPath, const TExtensionRules& rules) {
+std::uint64_t SFVBytes(const std::string& sfvPath, const TExtensionRules& rules,
+                       const std::stop_token& stop) {
   std::string text, problem;
   if (!LoadSFVText(sfvPath, text, problem)) return 0;
   std::uint64_t bytes = 0;
   bool mine = false;
   try {
-    ReadSFV(text, ExtractFilePath(sfvPath), rules, mine, [&bytes](const TSFVLine& line) {
+    ReadSFV(text, ExtractFilePath(sfvPath), rules, mine, [&](const TSFVLine& line) {
+      if (stop.stop_requested()) throw TCountStopped();
       if (line.Readable && line.ActionText.empty())
         bytes += RegularFileBytes(std::string(line.Name));
     });
+  } catch (const TCountStopped&) {
+    return 0;
   } catch (const std::exception&) {
     return 0;  // weighs nothing, as a row whose text is no XML; its check says why
   }
@@ -221,8 +229,8 @@ void TRunTotals::CountBytesInto(TJobProgress& job) {
     std::uint64_t bytes = 0;
     for (const TSet& set : sets_) {
       if (stop.stop_requested()) return;
-      bytes +=
-          set.SFVPath.empty() ? SetBytes(set.FileDetails, false) : SFVBytes(set.SFVPath, rules_);
+      bytes += set.SFVPath.empty() ? SetBytes(set.FileDetails, false)
+                                   : SFVBytes(set.SFVPath, rules_, stop);
     }
     job.SetTotalBytes(bytes);
   });
