@@ -3,18 +3,26 @@
 #include "manager/checkrun.h"
 #include "manager/sfvlist.h"
 #include "sfv/sfventries.h"
+#include "sfv/sfvfiles.h"
+#include "sfv/sfvformat.h"
+#include "support/paths.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr const char* kSeparator = " \u00b7 ";
+// The niceness of the thread that counts a run's bytes.
+constexpr int kCounterNice = 10;
 // Speeds and times left are guesses until the job has run this long.
 constexpr std::chrono::seconds kSettling{1};
 
@@ -56,7 +64,7 @@ std::string FormatDuration(std::chrono::seconds duration) {
 
 TJobProgress::TJobProgress(TNow now) : now_(std::move(now)) {}
 
-void TJobProgress::Start(std::string verb, int sets, std::uint64_t totalBytes) {
+void TJobProgress::Start(std::string verb, int sets, std::optional<std::uint64_t> totalBytes) {
   verb_ = std::move(verb);
   // The notes of the search a check follows stay with the run.
   if (!searching_) notes_.clear();
@@ -64,7 +72,7 @@ void TJobProgress::Start(std::string verb, int sets, std::uint64_t totalBytes) {
   searching_ = false;
   sets_ = sets;
   set_ = 0;
-  total_ = totalBytes;
+  total_ = totalBytes.value_or(kTotalUnknown);
   setBase_ = 0;
   inSet_ = 0;
   read_ = 0;
@@ -106,16 +114,19 @@ std::chrono::seconds TJobProgress::Elapsed() const {
 TJobProgress::TFigures TJobProgress::Figures() const {
   TFigures figures;
   figures.Done = setBase_ + inSet_ + read_.load(std::memory_order_relaxed);
-  // Bytes read ahead, or files that grew, never take the bar past its end.
-  figures.Total = std::max(total_, figures.Done);
+  const std::uint64_t total = total_.load(std::memory_order_relaxed);
+  // Bytes read ahead, or files that grew, never take the bar past its end. A total
+  // not counted yet stays 0: no end is known.
+  figures.Total = total == kTotalUnknown ? 0 : std::max(total, figures.Done);
   figures.Set = set_;
   figures.Sets = sets_;
   figures.Found = found_;
   const double seconds = std::chrono::duration<double>(now_() - start_).count();
   if (seconds >= static_cast<double>(kSettling.count()) && figures.Done > 0) {
     figures.BytesPerSecond = static_cast<double>(figures.Done) / seconds;
-    figures.Left = std::chrono::seconds(static_cast<long long>(
-        std::ceil(static_cast<double>(figures.Total - figures.Done) / figures.BytesPerSecond)));
+    if (figures.Total > 0)
+      figures.Left = std::chrono::seconds(static_cast<long long>(
+          std::ceil(static_cast<double>(figures.Total - figures.Done) / figures.BytesPerSecond)));
   }
   return figures;
 }
@@ -123,7 +134,9 @@ TJobProgress::TFigures TJobProgress::Figures() const {
 std::string TJobProgress::Text() const {
   const TFigures figures = Figures();
   if (searching_) return verb_ + ": " + Plural(figures.Found, "SFV file", "SFV files") + " found";
-  std::string text = FormatBytes(figures.Done) + " of " + FormatBytes(figures.Total);
+  std::string text = FormatBytes(figures.Done);
+  if (total_.load(std::memory_order_relaxed) != kTotalUnknown)
+    text += " of " + FormatBytes(figures.Total);
   if (figures.Sets > 0)
     text += kSeparator + std::string("set ") + std::to_string(std::max(1, figures.Set)) + " of " +
             std::to_string(figures.Sets);
@@ -148,6 +161,41 @@ std::string TJobProgress::Outcome() const {
   return notes_.empty() ? outcome_ : outcome_ + kSeparator + notes_;
 }
 
+namespace {
+
+std::uint64_t RegularFileBytes(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    return static_cast<std::uint64_t>(info.st_size);
+  return 0;
+}
+
+// Ends a count inside a long SFV: the run that stopped it waits for it.
+struct TCountStopped {};
+
+// SetBytes(fileDetails, false) of the text the SFV would parse to.
+std::uint64_t SFVBytes(const std::string& sfvPath, const TExtensionRules& rules,
+                       const std::stop_token& stop) {
+  std::string text, problem;
+  if (!LoadSFVText(sfvPath, text, problem)) return 0;
+  std::uint64_t bytes = 0;
+  bool mine = false;
+  try {
+    ReadSFV(text, ExtractFilePath(sfvPath), rules, mine, [&](const TSFVLine& line) {
+      if (stop.stop_requested()) throw TCountStopped();
+      if (line.Readable && line.ActionText.empty())
+        bytes += RegularFileBytes(std::string(line.Name));
+    });
+  } catch (const TCountStopped&) {
+    return 0;
+  } catch (const std::exception&) {
+    return 0;  // weighs nothing, as a row whose text is no XML; its check says why
+  }
+  return bytes;
+}
+
+}  // namespace
+
 std::uint64_t SetBytes(const std::string& fileDetails, bool withIgnored) {
   std::vector<TSFVEntry> entries;
   try {
@@ -158,22 +206,38 @@ std::uint64_t SetBytes(const std::string& fileDetails, bool withIgnored) {
   std::uint64_t bytes = 0;
   for (const TSFVEntry& entry : entries) {
     if (!entry.Readable || (!withIgnored && entry.Action != TEntryAction::None)) continue;
-    struct stat info {};
-    if (::stat(entry.Name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-      bytes += static_cast<std::uint64_t>(info.st_size);
+    bytes += RegularFileBytes(entry.Name);
   }
   return bytes;
 }
 
-TRunTotals CheckRunTotals(const TSFVList& list, TRunMode mode, const std::function<void()>& yield) {
-  TRunTotals totals;
+TRunTotals::TRunTotals(const TSFVList& list, TRunMode mode) : rules_(list.Config()) {
   for (int row = 0; row < list.RowCount(); ++row) {
     if (!IsRowPicked(mode, list, row)) continue;
-    ++totals.Sets;
-    totals.Bytes += SetBytes(list.FileDetails(row), false);
-    if (yield) yield();
+    TSet set{list.FileDetails(row), {}};
+    if (set.FileDetails.empty()) set.SFVPath = list.FullPath(row);
+    sets_.push_back(std::move(set));
   }
-  return totals;
+}
+
+TRunTotals::~TRunTotals() = default;
+
+void TRunTotals::CountBytesInto(TJobProgress& job) {
+  counter_ = std::jthread([this, &job](const std::stop_token& stop) {
+    // A figure for the display: it never takes a core from the hashing threads.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kCounterNice);
+    std::uint64_t bytes = 0;
+    for (const TSet& set : sets_) {
+      if (stop.stop_requested()) return;
+      bytes += set.SFVPath.empty() ? SetBytes(set.FileDetails, false)
+                                   : SFVBytes(set.SFVPath, rules_, stop);
+    }
+    job.SetTotalBytes(bytes);
+  });
+}
+
+void TRunTotals::Wait() {
+  if (counter_.joinable()) counter_.join();
 }
 
 namespace {

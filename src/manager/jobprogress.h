@@ -2,6 +2,7 @@
 
 #include "fileops/fileprogress.h"
 #include "manager/runmode.h"
+#include "sfv/extensionrules.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 class TSFVList;
 
@@ -42,8 +45,9 @@ class TJobProgress {
   // now: what tells the time (tests step it by hand).
   explicit TJobProgress(TNow now = TClock::now);
 
-  // A job over sets begins: verb names it ("Checking", "Moving", ...).
-  void Start(std::string verb, int sets, std::uint64_t totalBytes);
+  // A job over sets begins: verb names it ("Checking", "Moving", ...). Without a
+  // byte total the bar shows no end until SetTotalBytes.
+  void Start(std::string verb, int sets, std::optional<std::uint64_t> totalBytes);
   // A search begins: it counts SFV files found, not bytes.
   void StartSearch();
   void SetFound(int found) { found_ = found; }
@@ -52,6 +56,8 @@ class TJobProgress {
   // Bytes done within the current set, or the counter a worker adds to.
   void SetBytesInSet(std::uint64_t bytes);
   std::atomic<std::uint64_t>& BytesRead() { return read_; }
+  // The byte total, once counted; a worker thread may give it.
+  void SetTotalBytes(std::uint64_t bytes) { total_.store(bytes, std::memory_order_relaxed); }
   // A line of its own that the outcome carries (folders that could not be searched).
   void AddNote(const std::string& note);
   // The job ended; outcome says what it did ("Copied 3 sets to /x/").
@@ -80,7 +86,8 @@ class TJobProgress {
   int sets_ = 0;
   int set_ = 0;
   int found_ = 0;
-  std::uint64_t total_ = 0;
+  static constexpr std::uint64_t kTotalUnknown = ~std::uint64_t{0};
+  std::atomic<std::uint64_t> total_{0};
   std::uint64_t setBase_ = 0;
   std::uint64_t inSet_ = 0;
   std::atomic<std::uint64_t> read_{0};
@@ -92,13 +99,34 @@ class TJobProgress {
 // with an extension action only when withIgnored (a check leaves them alone).
 std::uint64_t SetBytes(const std::string& fileDetails, bool withIgnored);
 
-// What a run of that mode will verify: the picked rows and their bytes. yield is
-// called between rows.
-struct TRunTotals {
-  int Sets = 0;
-  std::uint64_t Bytes = 0;
+// What a run of that mode will verify: the picked rows, counted at once, and
+// their bytes, counted on a thread of its own. A stat of every listed file before
+// the first set would hold a run over thousands of small sets up for longer than
+// verifying the first hundreds of them takes. Destroying the count stops it.
+class TRunTotals {
+ public:
+  TRunTotals(const TSFVList& list, TRunMode mode);
+  ~TRunTotals();
+  TRunTotals(const TRunTotals&) = delete;
+  TRunTotals& operator=(const TRunTotals&) = delete;
+
+  int Sets() const { return static_cast<int>(sets_.size()); }
+  // Counts the bytes of the picked sets into job (started with Sets() sets); the
+  // job gets its total when the count is done.
+  void CountBytesInto(TJobProgress& job);
+  // Waits for the count.
+  void Wait();
+
+ private:
+  // A picked row as the count needs it, copied: the rows change while it runs.
+  struct TSet {
+    std::string FileDetails;
+    std::string SFVPath;  // read when the row holds no fileDetails text yet
+  };
+  std::vector<TSet> sets_;
+  TExtensionRules rules_;
+  std::jthread counter_;
 };
-TRunTotals CheckRunTotals(const TSFVList& list, TRunMode mode, const std::function<void()>& yield);
 
 // Routes the progress of the copies and moves of a set command into the job:
 // their bytes count in the current set, and a stop asked for ends the transfer.

@@ -160,6 +160,8 @@ void TPathSearch::AddCandidate(const std::string& folder, const std::string& nam
                                   folder, false, mark.Mark);
   if (!mark.LastVerified.empty()) list_.SetLastVerified(row, mark.LastVerified);
   // One that cannot be read is listed all the same; its check ends "Failed".
-  if (readDetails_) list_.ReadRowDetailsIfReadable(row);
+  if (readDetails_ == TReadDetails::All ||
+      (readDetails_ == TReadDetails::MarkedRowsOnly && mark.Mark != kMarkNormal))
+    list_.ReadRowDetailsIfReadable(row);
   ++added_;
 }

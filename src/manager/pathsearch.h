@@ -48,9 +48,15 @@ class TPathSearch {
   // throws EAbort. The rows added so far stay.
   TPathSearch(TSFVList& list, TSearchFilter filter, bool showHidden, TStopPoll stop);
 
-  // A run that shows no list has no use for each row's fileDetails text, read
-  // and parsed as the row is added; its check reads the SFV anyway.
-  void SetReadDetails(bool read) { readDetails_ = read; }
+  // Which rows read and parse their SFV into their fileDetails text as they are
+  // added. A check reads the SFV of every row it verifies anyway: a search that
+  // such a check follows leaves those rows to it.
+  enum class TReadDetails {
+    All,
+    None,            // a run that shows no list has no use for the text
+    MarkedRowsOnly,  // a check of every Normal row follows; Skip and Hide rows are read
+  };
+  void SetReadDetails(TReadDetails read) { readDetails_ = read; }
   // A folder that does not exist or cannot be listed adds nothing; it is
   // remembered among the unreachable folders.
   void SearchFolder(const std::string& folder);
@@ -67,7 +73,7 @@ class TPathSearch {
   TSFVList& list_;
   TSearchFilter filter_;
   bool showHidden_;
-  bool readDetails_ = true;
+  TReadDetails readDetails_ = TReadDetails::All;
   TStopPoll stop_;
   std::set<std::pair<dev_t, ino_t>> entered_;
   int added_ = 0;

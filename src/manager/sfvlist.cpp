@@ -10,6 +10,7 @@
 #include "support/strings.h"
 
 #include <chrono>
+#include <exception>
 
 namespace {
 
@@ -215,7 +216,10 @@ bool TSFVList::IsListed(const std::string& path, const std::string& filename) co
 int TSFVList::AddRow(std::string_view status, const std::string& filename, const std::string& path,
                      bool movedOrDeleted, char mark) {
   const int row = AppendRow(status, filename, path, movedOrDeleted, mark);
-  ReadRowDetails(row);
+  // From the names at hand: reading them back out of the row costs a search
+  // adding tens of thousands of rows a tenth of its parse time.
+  const std::string folder = IncludeTrailingPathDelimiter(path);
+  ParseRowDetails(row, folder, ReadTextFile(folder + filename));
   return row;
 }
 
@@ -244,6 +248,18 @@ bool TSFVList::ReadRowDetailsIfReadable(int row) {
   const std::string folder = Folder(row);
   std::string text, problem;
   return LoadSFVText(folder + Filename(row), text, problem) && ParseRowDetails(row, folder, text);
+}
+
+void TSFVList::ReadMissingDetails() {
+  for (int row = 0; row < RowCount(); ++row) {
+    if (MovedOrDeleted(row) || !rows_.Fields(details_, row).Text().empty()) continue;
+    try {
+      ReadRowDetailsIfReadable(row);
+    } catch (const std::exception&) {
+      // Out of memory for this SFV: its row stays as the search left it, and its
+      // next check says why.
+    }
+  }
 }
 
 std::string TSFVList::Folder(int row) const {

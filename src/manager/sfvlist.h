@@ -101,6 +101,10 @@ class TSFVList : public QObject {
   // The same within the limits of an SFV list (size, text); true when the SFV
   // was read and parsed, else the row is left as it was.
   bool ReadRowDetailsIfReadable(int row);
+  // Reads the SFV of every row that holds no fileDetails text (a search leaves
+  // the rows a check follows to that check, which a stop may keep from them); a
+  // row whose SFV cannot be read is left as it is.
+  void ReadMissingDetails();
   // The first row with that Key, or -1.
   int FindRowByKey(std::int32_t key) const;
   // The same, asking the row where the key was last seen first.

@@ -46,7 +46,7 @@ TUnattendedRunResult TUnattendedRun::Run(TUnattendedRunObserver& observer,
                        observer.Yield();
                        return observer.AbortRequested();
                      });
-  search.SetReadDetails(false);
+  search.SetReadDetails(TPathSearch::TReadDetails::None);
   try {
     for (const std::string& folder : folders) search.SearchFolder(folder);
   } catch (const EAbort&) {

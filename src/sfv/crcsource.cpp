@@ -206,12 +206,19 @@ class TParallelCRCSource::TImpl {
   }
 
   void Publish(std::shared_ptr<TBatch>& slot, std::shared_ptr<TBatch> batch) {
+    // Idle workers wait for work only: an announcement's end gives them none, and
+    // those still busy see the cancel flag. A batch of one file needs one worker.
+    const std::size_t jobs = batch ? batch->jobs.size() : 0;
     {
       const std::lock_guard lock(mutex_);
       if (slot) slot->cancel.Cancel();
       slot = std::move(batch);
     }
-    wake_.notify_all();
+    if (jobs == 1) {
+      wake_.notify_one();
+    } else if (jobs > 1) {
+      wake_.notify_all();
+    }
   }
 
   // The jobs one worker has taken from a batch and not done yet.

@@ -1,5 +1,8 @@
 #include "manager/jobprogress.h"
 
+#include "dataset/ntierdataset.h"
+#include "manager/sfvlist.h"
+
 #include "common/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +97,57 @@ TEST(JobProgress, SetBytesCountsTheListedFilesOnDisk) {
             5u);
   EXPECT_EQ(SetBytes("", true), 0u);
   EXPECT_EQ(SetBytes("<not xml", true), 0u);
+}
+
+// The bytes of a run are counted while it already runs: the job shows no end
+// until then, and the total it gets is that of the picked rows only, whatever the
+// rows do in the meantime.
+TEST(JobProgress, RunTotalsCountThePickedSetsInTheBackground) {
+  TTempTree tree;
+  pugi::xml_document config;
+  config.append_child("config");
+  TNTierDataset rows{"ds", nullptr};
+  TSFVList list{rows, config};
+  list.DefineColumns();
+  const auto add = [&](const std::string& name, std::size_t size, char mark, const char* status) {
+    const std::string file = tree.Write(name, std::string(size, 'x'));
+    const int row = list.AppendRow(status, name + ".sfv", tree.Path(), false, mark);
+    rows.FieldByName("FileDetails", row)
+        .SetAsString("<fileDetails><file name=\"" + file + "\" CRC=\"0\"/></fileDetails>");
+  };
+  add("a.rar", 100, kMarkNormal, kStatusWaiting);
+  add("b.rar", 20, kMarkNormal, kStatusFailed);
+  add("c.rar", 3, kMarkSkip, kStatusVerifiedOK);
+  // A row the search left to the check: its SFV is read for the count.
+  tree.Write("d.rar", std::string(7, 'd'));
+  tree.Write("d.sfv", "d.rar 00000000\r\ngone.rar 00000000\r\n");
+  list.AppendRow(kStatusWaiting, "d.sfv", tree.Path(), false, kMarkNormal);
+  const struct {
+    TRunMode mode;
+    int sets;
+    std::uint64_t bytes;
+  } cases[] = {{TRunMode::CheckAll, 3, 127},
+               {TRunMode::CheckWaitingOnly, 2, 107},
+               {TRunMode::SearchOnly, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    TJobProgress job;
+    TRunTotals totals(list, c.mode);
+    ASSERT_EQ(totals.Sets(), c.sets);
+    job.Start("Checking", totals.Sets(), std::nullopt);
+    job.BeginSet(1);
+    job.BytesRead() = 10;
+    EXPECT_EQ(job.Figures().Total, 0u);
+    EXPECT_EQ(job.Text().find("10 bytes of"), std::string::npos) << job.Text();
+    totals.CountBytesInto(job);
+    // What the rows say later is no matter for the count started.
+    rows.FieldByName("FileDetails", 0).SetAsString("");
+    totals.Wait();
+    EXPECT_EQ(job.Figures().Total, std::max<std::uint64_t>(c.bytes, 10));
+    rows.FieldByName("FileDetails", 0)
+        .SetAsString("<fileDetails><file name=\"" + tree.Path() +
+                     "a.rar\" CRC=\"0\"/></fileDetails>");
+  }
 }
 
 }  // namespace

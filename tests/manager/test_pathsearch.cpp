@@ -150,6 +150,41 @@ TEST(PathSearch, AnSFVThatCannotBeReadIsAddedWithoutDetails) {
     EXPECT_EQ(f.list.FileDetails(row).empty(), f.list.Filename(row) != "good.sfv");
 }
 
+// A search that a check of every Normal row follows leaves those rows' SFVs to
+// the check; whatever the check did not reach is read at the end of the run, and a
+// row that has its text is not read again.
+TEST(PathSearch, RowsLeftToTheCheckGetTheirDetailsAtTheEnd) {
+  using TRead = TPathSearch::TReadDetails;
+  const struct {
+    TRead read;
+    const char* readWhileSearching;  // per row n.sfv, s.sfv: read (1) or not (0)
+  } cases[] = {{TRead::All, "11"}, {TRead::None, "00"}, {TRead::MarkedRowsOnly, "01"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.read));
+    TSearchFixture f;
+    f.tree.Write("n.sfv", kSFV);
+    f.tree.Write("s.sfv", kSFV);
+    f.list.AppendMarkEntry(f.list.GetSkipList(), f.Folder() + "s.sfv", "Verified OK");
+    TPathSearch search(f.list, TSearchFilter(""), false, {});
+    search.SetReadDetails(c.read);
+    search.SearchFolder(f.Folder());
+    f.list.Resort();
+    ASSERT_EQ(f.Rows(), (std::vector<std::string>{"n.sfv|Waiting|N", "s.sfv|Verified OK|S"}));
+    std::string read;
+    for (int row = 0; row < 2; ++row) read += f.list.FileDetails(row).empty() ? '0' : '1';
+    EXPECT_EQ(read, c.readWhileSearching);
+
+    f.tree.Write("n.sfv", "b.rar 89ABCDEF\r\n");
+    f.tree.Write("s.sfv", "b.rar 89ABCDEF\r\n");
+    f.list.ReadMissingDetails();
+    // Rows read while searching keep that text; the others read the SFV as it is now.
+    for (int row = 0; row < 2; ++row)
+      EXPECT_EQ(f.list.FileDetails(row).find("b.rar") != std::string::npos,
+                c.readWhileSearching[row] == '0')
+          << f.list.FileDetails(row);
+  }
+}
+
 TEST(PathSearch, AStopAfterAnEntryKeepsTheRowsFoundSoFar) {
   TSearchFixture f;
   for (const char* name : {"1/a.sfv", "2/b.sfv", "3/c.sfv", "4/d.sfv"}) f.tree.Write(name, kSFV);

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -295,6 +296,10 @@ void TNTierGrid::InvalidateData() {
   model_->AllChanged();
   viewport()->update();
   header_->viewport()->update();
+}
+
+void TNTierGrid::InvalidateCells() {
+  viewport()->update();
 }
 
 void TNTierGrid::InvalidateRow(int dataRow) {
@@ -743,8 +748,14 @@ void TNTierGrid::PaintCell(QPainter& canvas, int column, int row, const QRect& r
       headerLines ? Split(cellText, "~")
                   : (dataLines ? Split(cellText, "\r\n") : std::vector<std::string>{cellText});
 
-  const QFontMetrics metrics(canvas.font());
-  const int lineHeight = metrics.height() + 2;
+  // Built only when needed: a font's metrics cost a single-line cell more than
+  // drawing its text from the cache.
+  std::optional<QFontMetrics> metrics;
+  const auto fontMetrics = [&]() -> const QFontMetrics& {
+    if (!metrics) metrics.emplace(canvas.font());
+    return *metrics;
+  };
+  const int lineHeight = lines.size() > 1 ? fontMetrics().height() + 2 : 0;
   const int indent = col.Alignment == TNTierAlignment::Left ? textIndent_ : 0;
   canvas.setClipRect(rect);
   canvas.setPen(text);
@@ -758,8 +769,8 @@ void TNTierGrid::PaintCell(QPainter& canvas, int column, int row, const QRect& r
     int width = qRound(laidOut->size().width());
     widest = std::max(widest, width);
     if (row > 0 && width > room) {
-      laidOut = &cellTexts_->Text(canvas.font(),
-                                  metrics.elidedText(line, Qt::ElideRight, std::max(room, 0)));
+      laidOut = &cellTexts_->Text(
+          canvas.font(), fontMetrics().elidedText(line, Qt::ElideRight, std::max(room, 0)));
       width = qRound(laidOut->size().width());
     }
     const int top = lines.size() == 1 ? rect.top() + (row == 0 ? 4 : 2)

@@ -74,6 +74,11 @@ class TNTierGrid : public QTableView {
   void RefreshData();
   // Repaints after fields were written.
   void InvalidateData();
+  // Repaints the data cells only, after fields were written but no row count,
+  // order, column or header text changed: a long loop does it at every frame, and
+  // the header's repaint and the geometry it asks for would cost that frame more
+  // than its cells.
+  void InvalidateCells();
   void InvalidateRow(int dataRow);
 
   // Grid geometry in the user's numbering: header included, at least two rows.

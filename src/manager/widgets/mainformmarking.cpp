@@ -182,7 +182,7 @@ void TMainForm::UpdateSummary() {
 }
 
 void TMainForm::ShowFrame() {
-  grd_->InvalidateData();
+  grd_->InvalidateCells();
 }
 
 void TMainForm::grdDrawCell(TNTierGrid& grid, QPainter& canvas, int column, int row,

@@ -116,6 +116,8 @@ void TRunController::ShowRunFrame() {
 void TRunController::ExecuteRun(TRunMode mode) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto end = qScopeGuard([this] {
+    // The rows whose SFV the search left to a check that a stop kept from them.
+    list_->ReadMissingDetails();
     FinishRunProgress();
     grd_->InvalidateData();
     form_.SetRunStateText(QStringLiteral("Complete"));
@@ -124,7 +126,7 @@ void TRunController::ExecuteRun(TRunMode mode) {
   });
   if (mode == TRunMode::SearchOnly || mode == TRunMode::SearchAndCheckAll) {
     form_.SetRunStateText(QStringLiteral("Running..."));
-    SearchPaths();
+    SearchPaths(mode);
   }
   if (mode != TRunMode::SearchOnly) CheckRows(mode);
 }
@@ -144,7 +146,7 @@ void TRunController::Stop() {
 
 // --- The search ----------------------------------------------------------------
 
-void TRunController::SearchPaths() {
+void TRunController::SearchPaths(TRunMode mode) {
   ds_->Clear();
   grd_->InvalidateData();
   pacer_->RequestFrame();
@@ -166,6 +168,8 @@ void TRunController::SearchPaths() {
                        pacer_->Yield();
                        return AbortRequested();
                      });
+  if (mode == TRunMode::SearchAndCheckAll)
+    search.SetReadDetails(TPathSearch::TReadDetails::MarkedRowsOnly);
   {
     ds_->BeginUpdate();
     appendingRows_ = true;
@@ -194,8 +198,9 @@ void TRunController::CheckRows(TRunMode mode) {
     return;
   }
   TRunHost host(*this);
-  const TRunTotals totals = CheckRunTotals(*list_, mode, [this] { pacer_->Yield(); });
-  progress_->Job().Start("Checking", totals.Sets, totals.Bytes);
+  TRunTotals totals(*list_, mode);
+  progress_->Job().Start("Checking", totals.Sets(), std::nullopt);
+  totals.CountBytesInto(progress_->Job());
   // The hashing threads start once for the run, not once per SFV.
   TCRCSourcePool sources(0, &progress_->Job().BytesRead());
   TCheckRun run(*list_, host, &sources);

@@ -61,7 +61,7 @@ class TRunController : public QObject {
   bool AbortRequested() const;
   void ExecuteRun(TRunMode mode);
   // The search phase of a run.
-  void SearchPaths();
+  void SearchPaths(TRunMode mode);
   // The verification pass of a run.
   void CheckRows(TRunMode mode);
   // Brings the list up to date with a running search or check at a frame.

@@ -157,6 +157,36 @@ TEST(MainFormRuns, StopDuringTheSearchKeepsTheRowsFoundAndChecksNone) {
   EXPECT_TRUE(f.form->findChild<QCheckBox*>("chkShowHidden")->isEnabled());
 }
 
+// The search leaves the SFVs of the rows the check verifies to the check; a stop
+// at any point still leaves every listed row with the entries of its SFV.
+TEST(MainFormRuns, EveryRowHasItsEntriesHoweverSearchAndCheckAllEnds) {
+  enum class TStop { Never, InTheSearch, InTheCheck };
+  for (const TStop stop : {TStop::Never, TStop::InTheSearch, TStop::InTheCheck}) {
+    SCOPED_TRACE(static_cast<int>(stop));
+    TRunFixture f("markGoodAsSkipAuto=\"N\"");
+    for (const char* folder : {"sets/a/", "sets/b/", "sets/c/"}) f.Set(folder, "x");
+    bool stopped = false;
+    f.PumpEveryYield([&] {
+      const TSFVList& list = f.form->List();
+      const bool due = (stop == TStop::InTheSearch && list.RowCount() >= 1) ||
+                       (stop == TStop::InTheCheck && list.RowCount() == 3 &&
+                        list.Status(1).starts_with("Running"));
+      if (!stopped && due) {
+        stopped = true;
+        f.form->actStop->trigger();
+      }
+    });
+    f.form->actStartSearchAndCheck->trigger();
+    EXPECT_EQ(stopped, stop != TStop::Never);
+    ASSERT_GE(f.form->List().RowCount(), 1);
+    for (int row = 0; row < f.form->List().RowCount(); ++row) {
+      const std::string details = f.form->List().FileDetails(row);
+      EXPECT_NE(details.find("x0.rar"), std::string::npos) << row << ": " << details;
+      EXPECT_NE(details.find("x1.rar"), std::string::npos) << row << ": " << details;
+    }
+  }
+}
+
 TEST(MainFormRuns, CheckWaitingOnlyAfterAStoppedRunPicksUpTheAbortedAndWaitingRows) {
   TRunFixture f("markGoodAsSkipAuto=\"N\" defaultStartAction=\"2\"");
   for (const char* name : {"a", "b", "c"}) f.Set("sets/", name, 3);
