@@ -23,11 +23,13 @@ bool WaitForWorker(const std::function<void()>& work, const TStopPoll& stop, TCa
     finished.notify_all();
   });
   try {
-    for (;;) {
+    for (bool ended = false; !ended;) {
       {
         std::unique_lock lock(mutex);
-        if (finished.wait_for(lock, slice, [&] { return done; })) break;
+        ended = finished.wait_for(lock, slice, [&] { return done; });
       }
+      // Asked once more after the work has ended: work quicker than one slice
+      // would otherwise never hear a Stop given while it ran.
       if (!cancel.Cancelled() && stop && stop()) cancel.Cancel();
     }
   } catch (...) {

@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class TStopAt { Never, Before, During, ByThrowing };
+enum class TStopAt { Never, Before, During, ByThrowing, AsItEnds };
 
 struct TWaitCase {
   const char* Name;
@@ -37,7 +37,7 @@ TEST_P(WorkerWait, EndsTheWorkerFirstAndReportsTheStop) {
     running = true;
     if (c.Stop == TStopAt::Never) {
       std::this_thread::sleep_for(20ms);
-    } else {
+    } else if (c.Stop != TStopAt::AsItEnds) {  // that one ends at once
       const auto limit = std::chrono::steady_clock::now() + 5s;
       while (!cancel.Cancelled() && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(1ms);
@@ -47,6 +47,7 @@ TEST_P(WorkerWait, EndsTheWorkerFirstAndReportsTheStop) {
   };
   int polls = 0;
   const TStopPoll stop = [&] {
+    if (c.Stop == TStopAt::AsItEnds) return true;
     if (++polls < 3) return false;
     if (c.Stop == TStopAt::ByThrowing) throw std::runtime_error("closing");
     return c.Stop == TStopAt::During;
@@ -65,13 +66,14 @@ TEST_P(WorkerWait, EndsTheWorkerFirstAndReportsTheStop) {
   EXPECT_EQ(sawStop, c.SawStop);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorkerWait,
-                         testing::Values(TWaitCase{"Never", TStopAt::Never, true, true, false},
-                                         TWaitCase{"Before", TStopAt::Before, false, false, false},
-                                         TWaitCase{"During", TStopAt::During, false, true, true},
-                                         TWaitCase{"ByThrowing", TStopAt::ByThrowing, false, true,
-                                                   true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkerWait,
+    testing::Values(TWaitCase{"Never", TStopAt::Never, true, true, false},
+                    TWaitCase{"Before", TStopAt::Before, false, false, false},
+                    TWaitCase{"During", TStopAt::During, false, true, true},
+                    TWaitCase{"ByThrowing", TStopAt::ByThrowing, false, true, true},
+                    TWaitCase{"AsItEnds", TStopAt::AsItEnds, false, true, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WorkerWaitFailure, AnExceptionOfTheWorkReachesTheCaller) {
   TCancelToken cancel;

@@ -173,10 +173,10 @@ TEST(MainFormRuns, EveryRowHasItsEntriesHoweverSearchAndCheckAllEnds) {
                         list.Status(1).starts_with("Running"));
       if (!stopped && due) {
         stopped = true;
-        f.form->actStop->trigger();
+        f.form->Actions().actStop->trigger();
       }
     });
-    f.form->actStartSearchAndCheck->trigger();
+    f.form->Actions().actStartSearchAndCheck->trigger();
     EXPECT_EQ(stopped, stop != TStop::Never);
     ASSERT_GE(f.form->List().RowCount(), 1);
     for (int row = 0; row < f.form->List().RowCount(); ++row) {
