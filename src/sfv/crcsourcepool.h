@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_map>
 
+#include <sys/types.h>
+
 // How many threads should hash the files listed by an SFV in folder: one on a disk
 // that seeks, where several readers make its heads jump between files, else one
 // per processor this process may use.
@@ -19,7 +21,7 @@ int HashingThreadsFor(const std::string& folder);
 class TCRCSourcePool {
  public:
   // jobs > 0 fixes the thread count; otherwise each SFV's folder decides
-  // (HashingThreadsFor, asked once per folder). bytes (optional) counts every
+  // (HashingThreadsFor, asked once per device). bytes (optional) counts every
   // byte read, for progress displays.
   explicit TCRCSourcePool(int jobs = 0, std::atomic<std::uint64_t>* bytes = nullptr);
   ~TCRCSourcePool();
@@ -29,8 +31,13 @@ class TCRCSourcePool {
   TCRCSource& SourceFor(const std::string& sfvPath);
 
  private:
+  int ThreadsFor(const std::string& folder);
+
   int jobs_;
   std::atomic<std::uint64_t>* bytes_;
+  // A run over thousands of folders on a few disks asks each disk once.
   std::unordered_map<std::string, int> threadsByFolder_;
+  std::map<dev_t, int> threadsByDevice_;
+  int processors_ = 0;
   std::map<int, std::unique_ptr<TParallelCRCSource>> sources_;  // by thread count
 };

@@ -21,13 +21,16 @@ bool ReadFlag(const std::string& path, bool& value) {
 
 bool IsOnRotationalDisk(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  const std::string device = "/sys/dev/block/" + std::to_string(major(info.st_dev)) + ":" +
-                             std::to_string(minor(info.st_dev));
+  return ::stat(path.c_str(), &info) == 0 && IsRotationalDevice(info.st_dev);
+}
+
+bool IsRotationalDevice(dev_t device) {
+  const std::string block =
+      "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
   bool rotational = false;
   // A partition has no queue of its own; its disk, one folder up, has.
-  if (ReadFlag(device + "/queue/rotational", rotational) ||
-      ReadFlag(device + "/../queue/rotational", rotational)) {
+  if (ReadFlag(block + "/queue/rotational", rotational) ||
+      ReadFlag(block + "/../queue/rotational", rotational)) {
     return rotational;
   }
   return false;
