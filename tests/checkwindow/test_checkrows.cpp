@@ -138,8 +138,10 @@ TEST_F(CheckRows, FrameShowsWhatIsStillThere) {
 // thousands of entries must reach it as one change per frame.
 TEST_F(CheckRows, RowsAppendedReachTheViewOncePerFrame) {
   int appended = 0, bulkChanges = 0;
-  QObject::connect(&dataset, &TNTierDataset::RowAppended, [&](int) { ++appended; });
-  QObject::connect(&dataset, &TNTierDataset::BulkChangeEnded, [&] { ++bulkChanges; });
+  // The counters go with this test's body: the fixture's teardown still changes rows.
+  const QObject listening;
+  QObject::connect(&dataset, &TNTierDataset::RowAppended, &listening, [&](int) { ++appended; });
+  QObject::connect(&dataset, &TNTierDataset::BulkChangeEnded, &listening, [&] { ++bulkChanges; });
   Append(500);
   EXPECT_EQ(bulkChanges, 0);
   rows.TakeFrame();
