@@ -57,6 +57,16 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TVerifyCommandL
       value = arguments[++i];
       return true;
     };
+    // An option whose value is one of two words.
+    const auto takeChoice = [&](const char* first, const char* second, auto& choice) -> bool {
+      if (!takeValue()) return false;
+      if (*value != first && *value != second) {
+        error = name + " is " + first + " or " + second + ", not \"" + *value + "\"";
+        return false;
+      }
+      choice = *value;
+      return true;
+    };
 
     if (name == "--") {
       optionsEnded = true;
@@ -78,22 +88,12 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TVerifyCommandL
       commandLine.ConfigPath = *value;
       continue;
     } else if (name == "--format") {
-      if (!takeValue()) return false;
-      if (*value != "csv" && *value != "json") {
-        error = "--format is csv or json, not \"" + *value + "\"";
-        return false;
-      }
-      commandLine.Format = *value;
+      if (!takeChoice("csv", "json", commandLine.Format)) return false;
       continue;
     } else if (name == "--manager") {
       commandLine.Manager = true;
     } else if (name == "--mode") {
-      if (!takeValue()) return false;
-      if (*value != "all" && *value != "waiting") {
-        error = "--mode is all or waiting, not \"" + *value + "\"";
-        return false;
-      }
-      commandLine.ManagerMode = *value;
+      if (!takeChoice("all", "waiting", commandLine.ManagerMode)) return false;
       continue;
     } else if (name == "--recheck-older-than") {
       int days = 0;

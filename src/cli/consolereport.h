@@ -30,8 +30,6 @@ class TConsoleReport final : public TVerifyReport {
   std::size_t RowCount() const override { return rows_.size(); }
 
   // TVerifyView
-  void ShowView() override {}
-  void AttachSFV(const std::string& sfvPath) override { sfvPath_ = sfvPath; }
   int AppendRow() override;
   void SetFilename(int row, const std::string& fileName) override;
   void SetPath(int row, const std::string& folder) override;
@@ -39,13 +37,7 @@ class TConsoleReport final : public TVerifyReport {
   void SetChecked(int row, std::uint32_t listed, std::optional<std::uint32_t> computed,
                   std::int64_t size) override;
   void SetLineNumber(int row, int line) override;
-  void SetSize(int, std::int64_t) override {}
-  void SetTimestamp(int, TDateTime) override {}
   TFileStatus GetStatus(int row) const override;
-  void MakeCurrent(int) override {}
-  void Repaint() override {}
-  void ShowSummary() override {}
-  void SetFileDetailsXML(const std::string&) override {}
 
  private:
   // An SFV may list millions of files: a row holds only indexes into the tables below.
@@ -71,7 +63,6 @@ class TConsoleReport final : public TVerifyReport {
   std::unordered_map<std::string, std::uint32_t> folderIndex_;
   std::size_t printed_ = 0;
   std::string line_, path_, status_;
-  std::string sfvPath_;
   // Only failed rows have these; a list of millions of good files keeps none.
   std::unordered_map<std::size_t, std::pair<std::uint32_t, std::uint32_t>> crcs_;
   std::unordered_map<std::size_t, int> lines_;

@@ -29,21 +29,13 @@ class TExportReport final : public TVerifyReport {
   std::size_t RowCount() const override { return rowCount_; }
 
   // TVerifyView
-  void ShowView() override {}
-  void AttachSFV(const std::string& sfvPath) override { sfvPath_ = sfvPath; }
   int AppendRow() override;
   void SetFilename(int row, const std::string& fileName) override;
   void SetPath(int row, const std::string& folder) override;
   void SetStatus(int row, TFileStatus status) override;
-  void SetSize(int, std::int64_t) override {}
-  void SetTimestamp(int, TDateTime) override {}
   TFileStatus GetStatus(int row) const override;
   void SetChecked(int row, std::uint32_t listed, std::optional<std::uint32_t> computed,
                   std::int64_t size) override;
-  void MakeCurrent(int) override {}
-  void Repaint() override {}
-  void ShowSummary() override {}
-  void SetFileDetailsXML(const std::string&) override {}
 
  private:
   // A row waiting for its turn costs what the console's does; what its check
@@ -64,7 +56,6 @@ class TExportReport final : public TVerifyReport {
   void WriteReadyRows(bool all);
 
   TExportWriter writer_;
-  std::string sfvPath_;
   std::deque<TRow> rows_;  // from row first_ on
   std::size_t first_ = 0;
   std::size_t rowCount_ = 0;

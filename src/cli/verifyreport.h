@@ -14,6 +14,19 @@ class TVerifyReport : public TVerifyView {
   virtual void PrintSummary() = 0;
   // Rows of the current SFV so far.
   virtual std::size_t RowCount() const = 0;
+
+  // What a window shows and a printed report has no use for.
+  void ShowView() override {}
+  void AttachSFV(const std::string& sfvPath) override { sfvPath_ = sfvPath; }
+  void SetSize(int, std::int64_t) override {}
+  void SetTimestamp(int, TDateTime) override {}
+  void MakeCurrent(int) override {}
+  void Repaint() override {}
+  void ShowSummary() override {}
+  void SetFileDetailsXML(const std::string&) override {}
+
+ protected:
+  std::string sfvPath_;  // the SFV whose files arrive now
 };
 
 #include <cstdio>
