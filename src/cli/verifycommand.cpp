@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "sfv/sfvformat.h"
 #include "sfv/verify.h"
+#include "sfv/verifyahead.h"
 #include "support/paths.h"
 
 #include <algorithm>
@@ -58,12 +59,12 @@ bool TVerifyCommand::LoadRules() {
   }
 }
 
-TVerifyResult TVerifyCommand::VerifyOne(const TSFVFile& sfv, TVerifyOptions& options,
-                                        const TVerifyReport& report, TProgressLine& progress,
-                                        bool& badArgument) {
+TVerifyResult TVerifyCommand::VerifyOne(const TSFVFile& sfv, std::size_t index, TVerifyAhead& ahead,
+                                        TVerifyOptions& options, const TVerifyReport& report,
+                                        TProgressLine& progress, bool& badArgument) {
   try {
     std::string text, problem;
-    if (!LoadSFVText(sfv.Path, text, problem)) {
+    if (!ahead.Load(index, sfv.Path, text, problem)) {
       progress.Clear();
       Problem(sfv.Path + ": " + problem);
       badArgument = badArgument || sfv.Named;
@@ -115,15 +116,21 @@ int TVerifyCommand::Run() {
   options.OnQueryAbort = [this] { return Interrupted(); };
   options.ReturnFileDetails = false;
 
+  const TExtensionRules rules(config_);
+  TVerifyAhead ahead(sources_, rules, sfvFiles.size(), [&sfvFiles](std::size_t index) {
+    return AbsoluteFilePath(sfvFiles[index].Path);
+  });
   bool anyFailed = false;
   bool aborted = false;
-  for (const TSFVFile& sfv : sfvFiles) {
+  for (std::size_t index = 0; index < sfvFiles.size(); ++index) {
+    const TSFVFile& sfv = sfvFiles[index];
     if (Interrupted()) {
       aborted = true;
       break;
     }
     report.BeginSFV();
-    const TVerifyResult result = VerifyOne(sfv, options, report, progress, badArgument);
+    const TVerifyResult result =
+        VerifyOne(sfv, index, ahead, options, report, progress, badArgument);
     report.EndSFV(sfv.Path, result);
     anyFailed = anyFailed || result == vrFailed;
     if (result == vrAborted) {

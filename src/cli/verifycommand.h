@@ -8,12 +8,14 @@
 #include <pugixml.hpp>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 class TInterruptWatcher;
+class TVerifyAhead;
 class TVerifyReport;
 class TProgressLine;
 
@@ -39,8 +41,9 @@ class TVerifyCommand {
  private:
   std::string ConfigPath() const;
   bool LoadRules();
-  // Verifies one SFV, reporting problems with the file itself.
-  TVerifyResult VerifyOne(const TSFVFile& sfv, TVerifyOptions& options, const TVerifyReport& report,
+  // Verifies the index-th SFV of the run, reporting problems with the file itself.
+  TVerifyResult VerifyOne(const TSFVFile& sfv, std::size_t index, TVerifyAhead& ahead,
+                          TVerifyOptions& options, const TVerifyReport& report,
                           TProgressLine& progress, bool& badArgument);
   // A folder argument below which no SFV was found gets a note.
   void NoteEmptyFolder(const std::string& path, const std::vector<TSFVFile>& sfvFiles) const;

@@ -6,6 +6,7 @@
 #include "manager/sfvlist.h"
 #include "sfv/crcsourcepool.h"
 #include "sfv/sfvfiles.h"
+#include "sfv/verifyahead.h"
 #include "support/paths.h"
 
 #include <exception>
@@ -64,20 +65,37 @@ bool TCheckRun::Picks(TRunMode mode, int row) const {
   return recheckBefore_ && mode != TRunMode::SearchOnly && IsStaleSkip(list_, row, *recheckBefore_);
 }
 
-void TCheckRun::CheckRows(TRunMode mode) {
+bool TCheckRun::CheckRows(TRunMode mode) {
   // The picked rows are taken once, by key: the rows that a run visits may move.
   std::vector<std::pair<std::int32_t, int>> picked;
   for (int row = 0; row < list_.RowCount(); ++row)
     if (Picks(mode, row)) picked.emplace_back(list_.Key(row), row);
-  for (const auto& [key, seen] : picked) {
-    if (host_.AbortRequested()) break;
+  std::optional<TVerifyAhead> ahead;
+  if (pool_ != nullptr) {
+    rules_.Refresh(list_.Config());
+    ahead.emplace(*pool_, rules_, picked.size(), [this, &picked](std::size_t index) {
+      const int row = list_.FindRowByKey(picked[index].first, picked[index].second);
+      return row < 0 ? std::string()
+                     : IncludeTrailingPathDelimiter(list_.Path(row)) + list_.Filename(row);
+    });
+  }
+  std::size_t index = 0;
+  for (; index < picked.size() && !host_.AbortRequested(); ++index) {
+    const auto [key, seen] = picked[index];
     const int row = list_.FindRowByKey(key, seen);
-    if (row >= 0) CheckRow(row);
+    if (row < 0) continue;
+    const TVerifyResult result = CheckRow(row, ahead ? &*ahead : nullptr, index);
+    host_.RowChecked(list_.FindRowByKey(key, row), result);
   }
   runningRow_ = -1;
+  return index == picked.size();
 }
 
 TVerifyResult TCheckRun::CheckRow(int row) {
+  return CheckRow(row, nullptr, 0);
+}
+
+TVerifyResult TCheckRun::CheckRow(int row, TVerifyAhead* ahead, std::size_t index) {
   const std::int32_t key = list_.Key(row);
   const std::string before = list_.Status(row);
   runningRow_ = row;
@@ -89,7 +107,8 @@ TVerifyResult TCheckRun::CheckRow(int row) {
   const std::string folder = IncludeTrailingPathDelimiter(list_.Path(row));
   const std::string name = list_.Filename(row);
   std::string text, problem;
-  if (!LoadSFVText(folder + name, text, problem)) {
+  if (ahead ? !ahead->Load(index, folder + name, text, problem)
+            : !LoadSFVText(folder + name, text, problem)) {
     list_.SetStatus(row, kStatusFailed);
     host_.RowChanged(row);
     return vrFailed;

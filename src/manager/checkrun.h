@@ -11,6 +11,7 @@
 #include <string>
 
 class TCRCSourcePool;
+class TVerifyAhead;
 class TSFVList;
 
 // What a check pass needs of the window that shows it.
@@ -27,6 +28,11 @@ class TCheckRunHost {
   virtual void ShowRunningRow(int row) = 0;
   // The row's status changed; the window repaints it.
   virtual void RowChanged(int row) = 0;
+  // A row of CheckRows is done (row: where it is now, -1 when it is gone).
+  virtual void RowChecked(int row, TVerifyResult result) {
+    (void)row;
+    (void)result;
+  }
 };
 
 // "Running " + done * 100 div total + "%".
@@ -64,7 +70,8 @@ class TCheckRun {
 
   // The row takes part in a run of that mode.
   bool Picks(TRunMode mode, int row) const;
-  void CheckRows(TRunMode mode);
+  // Verifies the picked rows in list order; false when a stop ended it first.
+  bool CheckRows(TRunMode mode);
   // Verifies one row: "Running...", its progress, then the result. An SFV that is
   // gone or cannot be read gives "Failed", and the run goes on.
   TVerifyResult CheckRow(int row);
@@ -72,6 +79,9 @@ class TCheckRun {
   void ReportProgress(const std::string& sfvPath, int done, int total);
 
  private:
+  // ahead (optional) holds the run's SFVs read ahead; index: the row's place in it.
+  TVerifyResult CheckRow(int row, TVerifyAhead* ahead, std::size_t index);
+
   TSFVList& list_;
   TCheckRunHost& host_;
   TCRCSourcePool* pool_;

@@ -13,17 +13,28 @@
 
 namespace {
 
-// The check pass's host when nobody watches: no rows to show.
+// The check pass's host when nobody watches: no rows to show, each set's outcome
+// told and counted.
 class TQuietHost final : public TCheckRunHost {
  public:
-  explicit TQuietHost(TUnattendedRunObserver& observer) : observer_(observer) {}
+  TQuietHost(TUnattendedRunObserver& observer, const TSFVList& list, TUnattendedRunResult& result)
+      : observer_(observer), list_(list), result_(result) {}
   void Yield() override { observer_.Yield(); }
   bool AbortRequested() const override { return observer_.AbortRequested(); }
-  void ShowRunningRow(int) override {}
+  void ShowRunningRow(int) override { observer_.BeginSFV(); }
   void RowChanged(int) override {}
+  void RowChecked(int row, TVerifyResult verified) override {
+    observer_.EndSFV(row >= 0 ? list_.FullPath(row) : std::string(), verified);
+    ++result_.Checked;
+    if (verified == vrVerifiedOK || verified == vrAccepted) ++result_.Good;
+    if (verified == vrFailed) ++result_.Failed;
+    if (verified == vrAborted) result_.Aborted = true;
+  }
 
  private:
   TUnattendedRunObserver& observer_;
+  const TSFVList& list_;
+  TUnattendedRunResult& result_;
 };
 
 }  // namespace
@@ -57,28 +68,12 @@ TUnattendedRunResult TUnattendedRun::Run(TUnattendedRunObserver& observer,
   result.Listed = list.RowCount();
 
   if (!result.Aborted) {
-    TQuietHost host(observer);
+    TQuietHost host(observer, list, result);
     TCheckRun run(list, host, &sources);
     run.SetView(observer.View());
     run.SetKeepFileDetails(false);
     if (options_.RecheckBefore) run.SetRecheckBefore(*options_.RecheckBefore);
-    for (int row = 0; row < list.RowCount(); ++row) {
-      if (!run.Picks(options_.Mode, row)) continue;
-      if (observer.AbortRequested()) {
-        result.Aborted = true;
-        break;
-      }
-      observer.BeginSFV();
-      const TVerifyResult verified = run.CheckRow(row);
-      observer.EndSFV(list.FullPath(row), verified);
-      ++result.Checked;
-      if (verified == vrVerifiedOK || verified == vrAccepted) ++result.Good;
-      if (verified == vrFailed) ++result.Failed;
-      if (verified == vrAborted) {
-        result.Aborted = true;
-        break;
-      }
-    }
+    if (!run.CheckRows(options_.Mode)) result.Aborted = true;
     // The window marks good sets after a stopped run too.
     if (ReadOption(config_, kMarkGoodAsSkipAuto))
       result.NewlySkipped = MarkGoodRows(list, kMarkSkip);

@@ -9,6 +9,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include <sched.h>
 #include <sys/stat.h>
@@ -95,19 +96,42 @@ class TParallelCRCSource::TImpl {
   }
 
   void Announce(std::shared_ptr<const TPackedStrings> names) {
-    std::shared_ptr<TBatch> batch;
-    if (names && !names->Empty()) batch = std::make_shared<TBatch>(std::move(names), true);
     nextFind_ = 0;
     handedOut_.clear();
+    // Lists announced ahead keep their work; one given up on after a stop does not.
+    if (!aheadIndex_.empty() && announced_ && !announced_->cancel.Cancelled()) return;
+    aheadIndex_.clear();
+    std::shared_ptr<TBatch> batch;
+    if (names && !names->Empty()) batch = std::make_shared<TBatch>(std::move(names), true);
+    Publish(announced_, std::move(batch));
+  }
+
+  void AnnounceAhead(std::shared_ptr<const TPackedStrings> names) {
+    nextFind_ = 0;
+    handedOut_.clear();
+    aheadIndex_.clear();  // before its batch goes: it points into its names
+    std::shared_ptr<TBatch> batch;
+    if (names && !names->Empty()) {
+      batch = std::make_shared<TBatch>(std::move(names), true);
+      aheadIndex_.reserve(batch->jobs.size());
+      for (std::size_t i = 0; i < batch->jobs.size(); ++i)
+        aheadIndex_.try_emplace(batch->Name(i), i);
+    }
     Publish(announced_, std::move(batch));
   }
 
   TLookupStatus Find(std::string_view name, TFoundFile& found, const TStopPoll& poll) {
     std::size_t index = kNone;
     // A batch given up on (after a stop) answers nothing more.
-    if (announced_ && !announced_->cancel.Cancelled() && nextFind_ < announced_->jobs.size() &&
-        announced_->Name(nextFind_) == name) {
-      index = nextFind_++;
+    if (announced_ && !announced_->cancel.Cancelled()) {
+      if (!aheadIndex_.empty()) {
+        if (const auto ahead = aheadIndex_.find(name); ahead != aheadIndex_.end())
+          index = ahead->second;
+      } else if (nextFind_ < announced_->jobs.size() && announced_->Name(nextFind_) == name) {
+        index = nextFind_++;
+      }
+    }
+    if (index != kNone) {
       TJob& job = announced_->jobs[index];
       if (!AwaitReady([&job] { return job.stage.load(std::memory_order_acquire) >= 1; }, poll,
                       AheadWaitStyle(index))) {
@@ -360,6 +384,9 @@ class TParallelCRCSource::TImpl {
   TFileLookup lookup_;
   std::size_t nextFind_ = 0;
   std::deque<std::size_t> handedOut_;  // announced job of each file found, in order
+  // The job of each name announced ahead (the first, if listed twice); empty when
+  // no lists are.
+  std::unordered_map<std::string_view, std::size_t> aheadIndex_;
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -381,6 +408,10 @@ TParallelCRCSource::~TParallelCRCSource() = default;
 
 void TParallelCRCSource::Announce(std::shared_ptr<const TPackedStrings> names) {
   impl_->Announce(std::move(names));
+}
+
+void TParallelCRCSource::AnnounceAhead(std::shared_ptr<const TPackedStrings> names) {
+  impl_->AnnounceAhead(std::move(names));
 }
 
 TLookupStatus TParallelCRCSource::Find(std::string_view name, TFoundFile& found,

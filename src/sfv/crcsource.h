@@ -35,6 +35,14 @@ class TCRCSource {
   // the answers must be what asking at the time would give.
   virtual void Announce(std::shared_ptr<const TPackedStrings> names) { (void)names; }
 
+  // The files of the lists the caller verifies next, over several lists, as the
+  // reader names them; none ends it. A source may open and hash them ahead; while
+  // that lasts, Announce only starts the next list's questions, which may come in
+  // any order, and a name asked for that is not among these is answered the slow
+  // way. A caller verifying many small lists so spares every list a hand-over to
+  // the hashing threads and a wait for their answer.
+  virtual void AnnounceAhead(std::shared_ptr<const TPackedStrings> names) { (void)names; }
+
   // Looks a listed name up (exactly, else without regard to letter case).
   virtual TLookupStatus Find(std::string_view name, TFoundFile& found, const TStopPoll& poll) = 0;
 
@@ -79,6 +87,7 @@ class TParallelCRCSource final : public TCRCSource {
   TParallelCRCSource& operator=(const TParallelCRCSource&) = delete;
 
   void Announce(std::shared_ptr<const TPackedStrings> names) override;
+  void AnnounceAhead(std::shared_ptr<const TPackedStrings> names) override;
   TLookupStatus Find(std::string_view name, TFoundFile& found, const TStopPoll& poll) override;
   TCRCStatus Compute(const TCRCRequest& request, std::uint32_t& crc,
                      const TStopPoll& poll) override;
