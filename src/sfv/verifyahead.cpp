@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -18,6 +19,16 @@ namespace {
 constexpr std::size_t kAheadSets = 128;
 constexpr std::size_t kAheadFiles = 4096;
 constexpr std::size_t kAheadTextBytes = 4 * 1024 * 1024;
+
+// No more entries than lines, whichever line end the text uses: counted without
+// reading the entries, which for a list of millions costs what much of its
+// verification does.
+std::size_t MostEntries(std::string_view text) {
+  const auto ends = [text](char end) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), end));
+  };
+  return std::max(ends('\n'), ends('\r')) + 1;
+}
 
 }  // namespace
 
@@ -42,22 +53,35 @@ bool TVerifyAhead::Load(std::size_t index, const std::string& path, std::string&
 }
 
 void TVerifyAhead::ReadFrom(std::size_t index) {
-  texts_.clear();
+  // Texts of sets that went before their turn came.
+  std::erase_if(texts_, [index](const auto& kept) { return kept.first < index; });
   auto names = std::make_shared<TPackedStrings>();
   TCRCSource* source = nullptr;
   std::size_t textBytes = 0;
   std::size_t next = index;
-  for (; next < count_ && next - index < kAheadSets && names->Size() < kAheadFiles &&
-         textBytes < kAheadTextBytes;
-       ++next) {
+  for (; next < count_ && next - index < kAheadSets; ++next) {
     const std::string path = pathAt_(next);
     if (path.empty()) continue;
     // One announcement serves one source: a set on another disk starts the next.
     TCRCSource& setSource = pool_.SourceFor(path);
     if (source != nullptr && &setSource != source) break;
-    source = &setSource;
     std::string text, problem;
-    if (!LoadSFVText(path, text, problem)) continue;
+    if (const auto kept = texts_.find(next); kept != texts_.end()) {
+      text = std::move(kept->second);
+      texts_.erase(kept);
+    } else if (!LoadSFVText(path, text, problem)) {
+      continue;
+    }
+    if (names->Size() + MostEntries(text) > kAheadFiles ||
+        textBytes + text.size() > kAheadTextBytes) {
+      // A large set is announced by its own verification, whose names the source
+      // then shares instead of holding a copy of its own: it starts the next
+      // announcement, or goes without one.
+      texts_.emplace(next, std::move(text));
+      if (next == index) ++next;
+      break;
+    }
+    source = &setSource;
     bool mine = false;
     // Files an extension rule leaves out are never asked for.
     ReadSFV(text, ExtractFilePath(path), rules_, mine, [&names](const TSFVLine& line) {

@@ -14,7 +14,8 @@ class TCRCSourcePool;
 // to the CRC source that will be asked for them, so that the hashing threads go
 // through a run of many small sets without waiting, set after set, to be handed
 // the next one, and the caller finds the answers there when it asks. Each SFV is
-// still read once: its text is kept until its turn. Serves one caller thread.
+// still read once: its text is kept until its turn. A set of thousands of files
+// needs no help and is left to announce itself. Serves one caller thread.
 class TVerifyAhead {
  public:
   // The SFV of the run's index-th set as a full path, empty when that set is gone.

@@ -60,6 +60,8 @@ class VerifyAheadTest : public ::testing::Test {
       if (spoil == TSpoil::SharedFile)
         lines.push_back("shared.bin " + CRCText("shared by many sets"));
       if (spoil == TSpoil::OutOfOrder) std::swap(lines.front(), lines.back());
+      // Two sets too large for an announcement ahead, one after the other.
+      if (set == 100 || set == 101) lines.insert(lines.end(), 5000, lines.front());
       std::string text = "; generated\r\n";
       for (const std::string& line : lines) text += line + "\r\n";
       paths_.push_back(tree_.Write(folder + stem + ".sfv", text));
