@@ -339,7 +339,7 @@ TMarkLookup TSFVList::LookupMark(const std::string& fullPath) const {
       return result;
     }
   }
-  if (const TMarkEntry* const found = hideIndex_.First.Find(FoldedKey(fullPath))) {
+  if (const TMarkEntry* const found = hideIndex_.First.Find(key)) {
     if (const pugi::xml_node entry = MarkOfPath(found->First, found->More, fullPath)) {
       result.Mark = kMarkHide;
       result.Status = entry.attribute("status").value();

@@ -2,6 +2,8 @@
 
 #include "support/strings.h"
 
+#include <string_view>
+
 // A backslash separates folders too: names listed in SFVs made on Windows use it.
 std::string FileExtension(const std::string& fileName) {
   const std::size_t dot = fileName.find_last_of("./\\");
@@ -23,26 +25,50 @@ std::optional<std::string> FindExtensionAction(const pugi::xml_document& config,
   return std::string(rule.node().attribute("action").value());
 }
 
-std::string TExtensionRules::Fingerprint(const pugi::xml_node& extensions) {
-  std::string fingerprint;
+namespace {
+
+// What identifies the rules an `extensions` element holds, piece by piece.
+template <typename TPiece>
+void FingerprintPieces(const pugi::xml_node& extensions, const TPiece& piece) {
+  using namespace std::string_view_literals;
   for (const pugi::xml_node& child : extensions.children()) {
-    fingerprint += '\0';
-    fingerprint += child.name();
+    piece("\0"sv);
+    piece(child.name());
     for (const pugi::xml_attribute& attribute : child.attributes()) {
-      fingerprint += '\1';
-      fingerprint += attribute.name();
-      fingerprint += '=';
-      fingerprint += attribute.value();
+      piece("\1"sv);
+      piece(attribute.name());
+      piece("="sv);
+      piece(attribute.value());
     }
   }
+}
+
+}  // namespace
+
+std::string TExtensionRules::Fingerprint(const pugi::xml_node& extensions) {
+  std::string fingerprint;
+  FingerprintPieces(extensions, [&fingerprint](std::string_view piece) { fingerprint += piece; });
   return fingerprint;
+}
+
+// Compared piece by piece: asked once for every row a search adds, building the
+// fingerprint each time took a few per cent of that.
+bool TExtensionRules::Unchanged(const pugi::xml_node& extensions) const {
+  std::size_t at = 0;
+  bool same = true;
+  FingerprintPieces(extensions, [this, &at, &same](std::string_view piece) {
+    same = same && fingerprint_.size() - at >= piece.size() &&
+           fingerprint_.compare(at, piece.size(), piece) == 0;
+    at += same ? piece.size() : 0;
+  });
+  return same && at == fingerprint_.size();
 }
 
 void TExtensionRules::Refresh(const pugi::xml_document& config) {
   if (document_ == &config) {
     const pugi::xml_node extensions =
         extensions_ ? extensions_ : config.document_element().child("extensions");
-    if (extensions == extensions_ && Fingerprint(extensions) == fingerprint_) return;
+    if (extensions == extensions_ && Unchanged(extensions)) return;
   }
   actions_.clear();
   for (const pugi::xpath_node& rule : config.select_nodes("//extension")) {

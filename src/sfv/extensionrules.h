@@ -40,6 +40,7 @@ class TExtensionRules {
 
  private:
   static std::string Fingerprint(const pugi::xml_node& extensions);
+  bool Unchanged(const pugi::xml_node& extensions) const;
 
   std::unordered_map<std::string, std::string> actions_;
   const pugi::xml_document* document_ = nullptr;
