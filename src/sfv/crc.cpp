@@ -285,7 +285,7 @@ TFileCRCReader::TMapped TFileCRCReader::HashMapped(int fd, std::uint64_t size,
         ::posix_fadvise(fd, static_cast<off_t>(next.Begin()),
                         static_cast<off_t>(askedEnd - next.Begin()), POSIX_FADV_WILLNEED);
       }
-      if (severalWindows) {
+      if (severalWindows && buildPagesAhead_) {
         if (!populator_) populator_ = std::make_unique<TPagePopulator>();
         next.Populate(*populator_);
       }

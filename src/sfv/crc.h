@@ -71,6 +71,12 @@ class TFileCRCReader {
     onLastWindow_ = std::move(onLastWindow);
   }
 
+  // Optional, on by default: a thread of the reader's own builds the page tables of
+  // the next mapped window while this one is hashed. That pays only where a
+  // processor is free for it: readers that take every processor between them went
+  // 10% faster from the page cache faulting the pages in themselves.
+  void SetBuildPagesAhead(bool ahead) { buildPagesAhead_ = ahead; }
+
   // Failed for anything that is not a readable regular file, and for a file that
   // shrank while it was hashed. Once abort is set the read stops before the
   // next block and the result is Aborted.
@@ -108,6 +114,7 @@ class TFileCRCReader {
   std::unique_ptr<unsigned char, TFreeAligned> buffer_;
   std::atomic<std::uint64_t>* bytes_ = nullptr;
   std::function<void()> onLastWindow_;
+  bool buildPagesAhead_ = true;
   std::unique_ptr<TPagePopulator> populator_;  // made for the first file of several windows
 };
 

@@ -1,5 +1,7 @@
 #include "sfv/crcsource.h"
 
+#include "support/diskinfo.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -290,6 +292,7 @@ class TParallelCRCSource::TImpl {
     // thousands of small files a second would otherwise contend for.
     ::unshare(CLONE_FILES);
     TFileCRCReader reader;
+    reader.SetBuildPagesAhead(workerCount_ < static_cast<std::size_t>(UsableProcessorCount()));
     TFolderOpener opener;
     std::string path;
     TOpenedAhead openedAhead;

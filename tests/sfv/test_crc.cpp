@@ -208,10 +208,12 @@ TEST(FileCRC32, AbortStopsInsideAFile) {
 }
 
 // The file's CRC, and the bytes counted on the way, are those of content.
-void ExpectHashedAs(const std::string& path, const std::string& content, std::size_t block) {
+void ExpectHashedAs(const std::string& path, const std::string& content, std::size_t block,
+                    bool buildPagesAhead = true) {
   std::atomic<std::uint64_t> bytes{0};
   TFileCRCReader reader(block);
   reader.SetByteCounter(&bytes);
+  reader.SetBuildPagesAhead(buildPagesAhead);
   std::uint32_t crc = 0;
   ASSERT_EQ(reader.Compute(path, crc), TCRCStatus::OK);
   EXPECT_EQ(crc, UpdateCRC32(0xFFFFFFFFu, content.data(), content.size()) ^ 0xFFFFFFFFu);
@@ -254,8 +256,11 @@ TEST_P(MappedFileCRC, EveryByteCountsOnce) {
   TTempTree tree;
   const std::string data = RandomBytes(GetParam().size, 5);
   const std::string path = tree.Write("data.bin", data);
-  if (GetParam().evicted) Evict(path);
-  ExpectHashedAs(path, data, GetParam().block);
+  for (const bool buildPagesAhead : {true, false}) {
+    SCOPED_TRACE(buildPagesAhead);
+    if (GetParam().evicted) Evict(path);
+    ExpectHashedAs(path, data, GetParam().block, buildPagesAhead);
+  }
 }
 
 // How many mappings of the process show the file.
@@ -347,6 +352,8 @@ struct TChangedFileCase {
 
 class FileChangedWhileHashed : public ::testing::TestWithParam<TChangedFileCase> {};
 
+void ExpectChangedFileHandled(const TChangedFileCase& change, bool buildPagesAhead);
+
 INSTANTIATE_TEST_SUITE_P(
     TruncatedOrGrown, FileChangedWhileHashed,
     ::testing::Values(
@@ -366,16 +373,26 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Whether or not another thread builds the pages ahead: the hashing thread then
+// meets the lost pages itself.
 TEST_P(FileChangedWhileHashed, FailsOrReadsTheNewEndAndTheProgramGoesOn) {
+  for (const bool buildPagesAhead : {true, false}) {
+    SCOPED_TRACE(buildPagesAhead);
+    ExpectChangedFileHandled(GetParam(), buildPagesAhead);
+  }
+}
+
+void ExpectChangedFileHandled(const TChangedFileCase& change, bool buildPagesAhead) {
   TTempTree tree;
   const std::size_t size = TFileCRCReader::kWindowSize + 5 * 65536 + 100;
   std::string data = RandomBytes(size, 9);
   const std::string path = tree.Write("changing.bin", data);
-  const std::int64_t param = GetParam().newSize;
+  const std::int64_t param = change.newSize;
   const off_t newSize = param > 0 && param < static_cast<std::int64_t>(size)
                             ? param
                             : static_cast<off_t>(static_cast<std::int64_t>(size) + param);
   TFileCRCReader reader(65536);
+  reader.SetBuildPagesAhead(buildPagesAhead);
   int calls = 0;
   reader.SetOnLastWindow([&] {
     ++calls;
@@ -390,9 +407,9 @@ TEST_P(FileChangedWhileHashed, FailsOrReadsTheNewEndAndTheProgramGoesOn) {
     }
   });
   std::uint32_t crc = 0;
-  EXPECT_EQ(reader.Compute(path, crc), GetParam().status);
+  EXPECT_EQ(reader.Compute(path, crc), change.status);
   EXPECT_EQ(calls, 1);
-  if (GetParam().status == TCRCStatus::OK) {
+  if (change.status == TCRCStatus::OK) {
     EXPECT_EQ(crc, UpdateCRC32(0xFFFFFFFFu, data.data(), data.size()) ^ 0xFFFFFFFFu);
   }
   // The same reader goes on with other files.
