@@ -9,14 +9,16 @@
 #     entries - peak RSS with a ten-entry SFV) / MEMORY_COUNT, for the verifier and
 #     the window; the entries name the set's files over and over, so every one is
 #     found and hashed; targets: verifier <= 250, window <= 500.
-# The verification times are the median of RUNS runs (the two programs take turns).
+# The verification times are the median of RUNS runs; the two programs take turns
+# and the ratio checked is the median of the ratios within a round, so that other
+# work on the machine that comes and goes weighs on both alike.
 # PARTS (default "time remove memory") picks the measurements to run, e.g.
 # PARTS=memory COUNT=1000 for the memory figures alone on a smaller set.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 program="$build/bench/checkwindow-scale/bench_checkwindow_scale"
 verify="$build/src/cli/checkwell-verify"
-runs=${RUNS:-3}
+runs=${RUNS:-7}
 count=${COUNT:-100000}
 remove_count=${REMOVE_COUNT:-20000}
 memory_count=${MEMORY_COUNT:-1000000}
@@ -72,6 +74,7 @@ if runs_part time; then
 echo "Timing $count files (median of $runs runs each) ..."
 window_times=()
 verify_times=()
+ratios=""
 summary=""
 for ((r = 0; r < runs; r++)); do
   start=$(now)
@@ -80,6 +83,7 @@ for ((r = 0; r < runs; r++)); do
   out=$("$program" verify "$set_dir/set.sfv" 2>/dev/null)
   window_times+=("$(field seconds <<<"$out")")
   summary=$(sed -n 's/^summary //p' <<<"$out")
+  ratios+="$(calc "${window_times[r]} / ${verify_times[r]}")"$'\n'
 done
 verify_s=$(printf '%s\n' "${verify_times[@]}" | median)
 window_s=$(printf '%s\n' "${window_times[@]}" | median)
@@ -89,7 +93,8 @@ if [ "$summary" != "Files $count,  OK $count" ]; then
   echo "FAIL  the window's summary should read \"Files $count,  OK $count\""
   status=1
 fi
-check "window / verifier on $count files" "$(calc "$window_s / $verify_s")" 1.5 " x"
+echo "  ratios within a round: $(grep . <<<"$ratios" | sort -g | tr '\n' ' ')"
+check "window / verifier on $count files" "$(grep . <<<"$ratios" | median)" 1.5 " x"
 fi
 
 if runs_part remove; then
