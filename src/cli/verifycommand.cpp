@@ -115,8 +115,9 @@ int TVerifyCommand::Run() {
   options.Yield = [&progress] { progress.Tick(); };
   options.OnQueryAbort = [this] { return Interrupted(); };
   options.ReturnFileDetails = false;
-
+  // Read once for the run, by the reading ahead and every verification alike.
   const TExtensionRules rules(config_);
+  options.Rules = &rules;
   TVerifyAhead ahead(sources_, rules, sfvFiles.size(), [&sfvFiles](std::size_t index) {
     return AbsoluteFilePath(sfvFiles[index].Path);
   });

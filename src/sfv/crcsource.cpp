@@ -98,28 +98,17 @@ class TParallelCRCSource::TImpl {
   }
 
   void Announce(std::shared_ptr<const TPackedStrings> names) {
-    nextFind_ = 0;
-    handedOut_.clear();
     // Lists announced ahead keep their work; one given up on after a stop does not.
-    if (!aheadIndex_.empty() && announced_ && !announced_->cancel.Cancelled()) return;
-    aheadIndex_.clear();
-    std::shared_ptr<TBatch> batch;
-    if (names && !names->Empty()) batch = std::make_shared<TBatch>(std::move(names), true);
-    Publish(announced_, std::move(batch));
+    if (!aheadIndex_.empty() && announced_ && !announced_->cancel.Cancelled()) {
+      nextFind_ = 0;
+      handedOut_.clear();
+      return;
+    }
+    Replace(std::move(names), false);
   }
 
   void AnnounceAhead(std::shared_ptr<const TPackedStrings> names) {
-    nextFind_ = 0;
-    handedOut_.clear();
-    aheadIndex_.clear();  // before its batch goes: it points into its names
-    std::shared_ptr<TBatch> batch;
-    if (names && !names->Empty()) {
-      batch = std::make_shared<TBatch>(std::move(names), true);
-      aheadIndex_.reserve(batch->jobs.size());
-      for (std::size_t i = 0; i < batch->jobs.size(); ++i)
-        aheadIndex_.try_emplace(batch->Name(i), i);
-    }
-    Publish(announced_, std::move(batch));
+    Replace(std::move(names), true);
   }
 
   TLookupStatus Find(std::string_view name, TFoundFile& found, const TStopPoll& poll) {
@@ -229,6 +218,22 @@ class TParallelCRCSource::TImpl {
   // A worker that ran out of memory could not answer; the caller hears of it.
   void ThrowIfOutOfMemory() {
     if (outOfMemory_.exchange(false)) throw std::bad_alloc();
+  }
+
+  // The announced batch gives way to one of names (none: to no batch), which
+  // answers by name when it is announced ahead, else in order.
+  void Replace(std::shared_ptr<const TPackedStrings> names, bool ahead) {
+    nextFind_ = 0;
+    handedOut_.clear();
+    aheadIndex_.clear();  // before its batch goes: it points into its names
+    std::shared_ptr<TBatch> batch;
+    if (names && !names->Empty()) batch = std::make_shared<TBatch>(std::move(names), true);
+    if (batch && ahead) {
+      aheadIndex_.reserve(batch->jobs.size());
+      for (std::size_t i = 0; i < batch->jobs.size(); ++i)
+        aheadIndex_.try_emplace(batch->Name(i), i);
+    }
+    Publish(announced_, std::move(batch));
   }
 
   void Publish(std::shared_ptr<TBatch>& slot, std::shared_ptr<TBatch> batch) {

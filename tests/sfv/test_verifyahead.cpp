@@ -5,6 +5,7 @@
 #include "sfv/crcsourcepool.h"
 #include "sfv/sfvfiles.h"
 #include "sfv/verify.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -18,10 +19,7 @@
 namespace {
 
 std::string CRCText(const std::string& bytes) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X",
-                UpdateCRC32(0xFFFFFFFFu, bytes.data(), bytes.size()) ^ 0xFFFFFFFFu);
-  return text;
+  return CRCToText(UpdateCRC32(0xFFFFFFFFu, bytes.data(), bytes.size()) ^ 0xFFFFFFFFu);
 }
 
 // How a generated set is spoiled, by the set's number modulo the table's size.
@@ -99,10 +97,9 @@ class VerifyAheadTest : public ::testing::Test {
       };
       std::string details;
       bool mine = false;
-      const std::string folder = paths_[index].substr(0, paths_[index].rfind('/') + 1);
-      const std::string name = paths_[index].substr(folder.size());
-      run.results.push_back(
-          VerifySFV(std::move(text), folder, name, config, details, mine, options));
+      run.results.push_back(VerifySFV(std::move(text), ExtractFilePath(paths_[index]),
+                                      ExtractFileName(paths_[index]), config, details, mine,
+                                      options));
       if (stop) break;
     }
     return run;
